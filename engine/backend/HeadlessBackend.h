@@ -1,0 +1,52 @@
+#pragma once
+#include <chrono>
+
+#include "engine/backend/Backend.h"
+
+namespace engine {
+
+// No window. With a simulated clock (tests, CI) time moves only when frames
+// run, so `RunFor(1.5)` is exact and instant; with the real clock (a headless
+// run of the program) frames are paced like a window's.
+class HeadlessBackend : public Backend {
+public:
+    enum class eClock { Simulated, Real };
+    explicit HeadlessBackend(eClock clock = eClock::Simulated);
+
+    double NowSeconds() override;
+    void Sleep(double seconds) override;
+    bool IsHeadless() const override { return true; }
+
+    // Simulated clock only: runs frames of 1/targetFrameRate seconds.
+    void RunFrames(int count);
+    void RunFor(double seconds);
+    // Runs frames until `done` or until `timeoutSeconds` of simulated time;
+    // returns whether `done` became true. Real worker threads and sockets keep
+    // running meanwhile, so each frame yields the processor briefly.
+    template <class Pred>
+    bool RunUntil(Pred done, double timeoutSeconds, double realPauseSeconds = 0.0005);
+
+    double FrameSeconds() const;
+
+private:
+    void PauseReal(double seconds);
+    eClock mClock;
+    double mSimulated = 0;
+    std::chrono::steady_clock::time_point mStart;
+};
+
+template <class Pred>
+bool HeadlessBackend::RunUntil(Pred done, double timeoutSeconds, double realPauseSeconds)
+{
+    double end = mSimulated + timeoutSeconds;
+    while (!done()) {
+        if (mSimulated >= end)
+            return false;
+        RunFrames(1);
+        if (realPauseSeconds > 0)
+            PauseReal(realPauseSeconds);
+    }
+    return true;
+}
+
+} // namespace engine

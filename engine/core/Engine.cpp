@@ -1,0 +1,246 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+
+#include "engine/backend/Backend.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+Engine& Engine::Instance()
+{
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine()
+    : mRoot(std::make_unique<Node>("Scene"))
+{
+}
+
+Node* Engine::Root() { return mRoot.get(); }
+
+void Engine::Register(Component* c) { mComponents.push_back(c); }
+
+int Engine::AddSystem(eFramePhase phase, SystemFn fn)
+{
+    int handle = mNextSystem++;
+    mSystems.push_back({ handle, phase, std::move(fn) });
+    return handle;
+}
+
+void Engine::RemoveSystem(int handle)
+{
+    for (auto& s : mSystems)
+        if (s.handle == handle)
+            s.fn = nullptr; // swept after the current run of systems
+}
+
+void Engine::RunSystems(eFramePhase phase)
+{
+    for (size_t i = 0; i < mSystems.size(); ++i) {
+        if (mSystems[i].phase != phase || !mSystems[i].fn)
+            continue;
+        auto fn = mSystems[i].fn; // may remove itself while running
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            Log::Exception(e);
+        }
+    }
+    std::erase_if(mSystems, [](const System& s) { return !s.fn; });
+}
+
+namespace {
+    template <class Fn>
+    void Guarded(Component* c, Fn&& fn)
+    {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            Log::Exception(c->TypeName() + ": " + e.what());
+        } catch (...) {
+            Log::Exception(c->TypeName() + ": unknown error");
+        }
+    }
+}
+
+void Engine::Step(double realDelta)
+{
+    if (realDelta < 0)
+        realDelta = 0;
+    Time::frameCount += 1;
+    Time::unscaledDeltaTime = realDelta;
+    Time::unscaledTime += realDelta;
+    Time::deltaTime = realDelta * Time::timeScale;
+    Time::time += Time::deltaTime;
+    if (mBackend)
+        Time::realtimeSinceStartup = mBackend->NowSeconds();
+    else
+        Time::realtimeSinceStartup += realDelta;
+
+    RunSystems(eFramePhase::Early);
+
+    // Index loops: components added during a phase are appended and take part
+    // from the next frame on (their Start runs first).
+    size_t count = mComponents.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = mComponents[i];
+        if (c && !c->mStarted && !c->mDestroyed && c->IsActiveAndEnabled()) {
+            c->mStarted = true;
+            Guarded(c, [c] { c->Start(); });
+        }
+    }
+    count = mComponents.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = mComponents[i];
+        if (c && c->mStarted && !c->mDestroyed && c->IsActiveAndEnabled())
+            Guarded(c, [c] { c->Update(); });
+    }
+    count = mComponents.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = mComponents[i];
+        if (c && !c->mDestroyed && c->mNode && c->mNode->ActiveInHierarchy())
+            c->TickCoroutines();
+    }
+    RunSystems(eFramePhase::Update);
+    count = mComponents.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = mComponents[i];
+        if (c && c->mStarted && !c->mDestroyed && c->IsActiveAndEnabled())
+            Guarded(c, [c] { c->LateUpdate(); });
+    }
+    RunSystems(eFramePhase::Late);
+    ProcessDestroyQueue();
+    RunSystems(eFramePhase::Render);
+    if (mQuit && !mQuitAnnounced) {
+        mQuitAnnounced = true;
+        for (size_t i = 0; i < mComponents.size(); ++i)
+            if (Component* c = mComponents[i]; c && !c->mDestroyed)
+                Guarded(c, [c] { c->OnApplicationQuit(); });
+    }
+}
+
+int Engine::Run(Backend& backend)
+{
+    mBackend = &backend;
+    double last = backend.NowSeconds();
+    while (!mQuit) {
+        double frameStart = backend.NowSeconds();
+        backend.PollEvents();
+        double now = backend.NowSeconds();
+        Step(now - last);
+        last = now;
+        double frameTime = targetFrameRate > 0 ? 1.0 / targetFrameRate : 0;
+        double spent = backend.NowSeconds() - frameStart;
+        if (frameTime > spent)
+            backend.Sleep(frameTime - spent);
+    }
+    // One more frame so OnApplicationQuit is heard.
+    Step(0);
+    return 0;
+}
+
+void Engine::SetApplicationPaused(bool paused)
+{
+    for (size_t i = 0; i < mComponents.size(); ++i)
+        if (Component* c = mComponents[i]; c && !c->mDestroyed)
+            Guarded(c, [c, paused] { c->OnApplicationPause(paused); });
+}
+
+void Engine::Quit() { mQuit = true; }
+
+void Engine::QueueDestroy(Node* node)
+{
+    if (!node || node == mRoot.get() || node->mPendingDestroy)
+        return;
+    node->mPendingDestroy = true;
+    mDestroyNodes.push_back(node);
+}
+
+void Engine::QueueDestroy(Component* c)
+{
+    if (!c || c->mPendingDestroy)
+        return;
+    c->mPendingDestroy = true;
+    mDestroyComponents.push_back(c);
+}
+
+void Engine::DestroyComponentsOf(Node* node)
+{
+    for (auto& child : node->mChildren)
+        DestroyComponentsOf(child.get());
+    for (auto& c : node->mComponents) {
+        if (c->mDestroyed)
+            continue;
+        c->mDestroyed = true;
+        c->StopAllCoroutines();
+        Component* raw = c.get();
+        Guarded(raw, [raw] { raw->OnDestroy(); });
+        c->DestroyCoroutines();
+        std::replace(mComponents.begin(), mComponents.end(), raw, static_cast<Component*>(nullptr));
+    }
+}
+
+void Engine::DestroyNow(Node* node)
+{
+    DestroyComponentsOf(node);
+    if (node->mParent)
+        node->mParent->DetachChild(node); // the unique_ptr drops here
+}
+
+void Engine::ProcessDestroyQueue()
+{
+    // OnDestroy may destroy more; loop until the queues stay empty.
+    while (!mDestroyNodes.empty() || !mDestroyComponents.empty()) {
+        auto components = std::move(mDestroyComponents);
+        mDestroyComponents.clear();
+        for (Component* c : components) {
+            if (c->mDestroyed)
+                continue;
+            c->mDestroyed = true;
+            c->StopAllCoroutines();
+            Guarded(c, [c] { c->OnDestroy(); });
+            c->DestroyCoroutines();
+            std::replace(mComponents.begin(), mComponents.end(), c, static_cast<Component*>(nullptr));
+            if (c->mNode)
+                c->mNode->RemoveComponent(c);
+        }
+        auto nodes = std::move(mDestroyNodes);
+        mDestroyNodes.clear();
+        // A node may sit under another queued node: destroy the outermost only.
+        for (Node* n : nodes) {
+            bool underQueued = false;
+            for (Node* p = n->mParent; p; p = p->mParent)
+                if (p->mPendingDestroy) {
+                    underQueued = true;
+                    break;
+                }
+            if (!underQueued)
+                DestroyNow(n);
+        }
+        Node::MarkSceneDirty();
+    }
+    std::erase(mComponents, nullptr);
+}
+
+void Engine::Reset()
+{
+    mDestroyNodes.clear();
+    mDestroyComponents.clear();
+    DestroyComponentsOf(mRoot.get());
+    mRoot = std::make_unique<Node>("Scene");
+    mComponents.clear();
+    mSystems.clear();
+    mQuit = false;
+    mQuitAnnounced = false;
+    mBackend = nullptr;
+    targetFrameRate = 60;
+    screenNeverSleep = false;
+    Time::Reset();
+}
+
+} // namespace engine

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
+#include "tests/testkit/TestApp.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> gEvents;
+
+class Probe : public Component {
+public:
+    explicit Probe(std::string name)
+        : mName(std::move(name))
+    {
+    }
+    void Awake() override { gEvents.push_back(mName + ".Awake"); }
+    void Start() override { gEvents.push_back(mName + ".Start@" + std::to_string(Time::frameCount)); }
+    void Update() override { ++updates; }
+    void OnDestroy() override { gEvents.push_back(mName + ".OnDestroy"); }
+    void OnApplicationPause(bool p) override { gEvents.push_back(mName + (p ? ".Pause" : ".Resume")); }
+    void OnApplicationQuit() override { gEvents.push_back(mName + ".Quit"); }
+    int updates = 0;
+    std::string mName;
+};
+
+class LifecycleTest : public testkit::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        gEvents.clear();
+    }
+};
+
+} // namespace
+
+TEST_F(LifecycleTest, AwakeAtOnceStartBeforeFirstUpdateDestroyAtEndOfFrame)
+{
+    auto* node = Node::Create("a");
+    auto* probe = node->AddComponent<Probe>("p");
+    EXPECT_EQ(gEvents, std::vector<std::string>({ "p.Awake" }));
+    RunFrames(1);
+    EXPECT_EQ(gEvents.back(), "p.Start@1");
+    EXPECT_EQ(probe->updates, 1);
+
+    // Destroyed mid-frame: it still updates in that frame's remaining phases
+    // only if already walked; OnDestroy runs at the end of the frame.
+    Node::Destroy(node);
+    EXPECT_EQ(gEvents.back(), "p.Start@1");
+    RunFrames(1);
+    EXPECT_EQ(gEvents.back(), "p.OnDestroy");
+    EXPECT_EQ(Root()->ChildCount(), 0u);
+}
+
+TEST_F(LifecycleTest, DestroyingAParentDestroysChildrenOnce)
+{
+    auto* parent = Node::Create("parent");
+    auto* child = Node::Create("child", parent);
+    child->AddComponent<Probe>("c");
+    parent->AddComponent<Probe>("p");
+    Node::Destroy(child);
+    Node::Destroy(parent);
+    RunFrames(1);
+    int destroyed = 0;
+    for (auto& e : gEvents)
+        destroyed += e.ends_with("OnDestroy");
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST_F(LifecycleTest, InactiveNodesDoNotUpdateAndPauseQuitReachEveryone)
+{
+    auto* a = Node::Create("a");
+    auto* pa = a->AddComponent<Probe>("a");
+    auto* b = Node::Create("b");
+    auto* pb = b->AddComponent<Probe>("b");
+    b->SetActive(false);
+    RunFrames(3);
+    EXPECT_EQ(pa->updates, 3);
+    EXPECT_EQ(pb->updates, 0);
+    Engine::Instance().SetApplicationPaused(true);
+    Engine::Instance().Quit();
+    RunFrames(1);
+    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "a.Pause"), gEvents.end());
+    EXPECT_NE(std::find(gEvents.begin(), gEvents.end(), "b.Quit"), gEvents.end());
+}
+
+TEST_F(LifecycleTest, ThrowingUpdateDoesNotStopOthers)
+{
+    struct Thrower : Component {
+        void Update() override { throw std::runtime_error("boom"); }
+    };
+    Node::Create("t")->AddComponent<Thrower>();
+    auto* p = Node::Create("p")->AddComponent<Probe>("p");
+    RunFrames(2);
+    EXPECT_EQ(p->updates, 2);
+    EXPECT_TRUE(log.Contains(eLogLevel::Exception, "boom"));
+}
+
+TEST_F(LifecycleTest, FindBySlashPathAndSiblingOrder)
+{
+    auto* top = Node::Create("Top");
+    auto* menu = Node::Create("Menu", top);
+    auto* a = Node::Create("A", menu);
+    auto* b = Node::Create("B", menu);
+    EXPECT_EQ(Root()->Find("Top/Menu/B"), b);
+    EXPECT_EQ(Root()->Find("Top/Nope"), nullptr);
+    b->SetAsFirstSibling();
+    EXPECT_EQ(menu->Child(0), b);
+    EXPECT_EQ(a->SiblingIndex(), 1);
+    menu->SetParent(a); // would be a cycle: ignored
+    EXPECT_EQ(menu->Parent(), top);
+}
+
+// ---- asynchronous steps ----
+
+namespace {
+
+class Stepper : public Component {
+public:
+    std::vector<std::string> trace;
+
+    Task Timed()
+    {
+        trace.push_back("begin@" + std::to_string(Time::frameCount));
+        co_await NextFrame();
+        trace.push_back("next@" + std::to_string(Time::frameCount));
+        co_await WaitSeconds(0.5);
+        trace.push_back("half@" + std::to_string(Time::frameCount));
+    }
+    Task Inner(int& out)
+    {
+        co_await WaitSeconds(0.1);
+        out = 42;
+    }
+    Task Outer()
+    {
+        int value = 0;
+        co_await Inner(value);
+        trace.push_back("inner=" + std::to_string(value));
+    }
+    Task Forever()
+    {
+        for (;;) {
+            co_await NextFrame();
+            ++ticks;
+        }
+    }
+    Task ThrowsLater()
+    {
+        co_await NextFrame();
+        throw std::runtime_error("step broke");
+    }
+    Task StopsItself()
+    {
+        co_await NextFrame();
+        StopAllCoroutines();
+        trace.push_back("after-stop");
+        co_await NextFrame();
+        trace.push_back("never");
+    }
+    int ticks = 0;
+};
+
+struct Guard {
+    bool* flag;
+    ~Guard() { *flag = true; }
+};
+
+class StepTest : public testkit::EngineTest { };
+
+} // namespace
+
+TEST_F(StepTest, RunsToFirstWaitAtOnceThenOnFrames)
+{
+    auto* s = Node::Create("s")->AddComponent<Stepper>();
+    RunFrames(1); // frame 1
+    s->StartCoroutine(s->Timed());
+    EXPECT_EQ(s->trace, std::vector<std::string>({ "begin@1" }));
+    RunFrames(1);
+    EXPECT_EQ(s->trace.back(), "next@2");
+    RunFor(0.5 - 1.0 / 60); // 29 frames: not yet
+    EXPECT_EQ(s->trace.size(), 2u);
+    RunFrames(1);
+    EXPECT_EQ(s->trace.back(), "half@32");
+}
+
+TEST_F(StepTest, ScaledWaitFollowsTimeScaleRealtimeDoesNot)
+{
+    struct Both : Component {
+        bool scaled = false, real = false;
+        Task S()
+        {
+            co_await WaitSeconds(1);
+            scaled = true;
+        }
+        Task R()
+        {
+            co_await WaitRealtime(1);
+            real = true;
+        }
+    };
+    auto* b = Node::Create("b")->AddComponent<Both>();
+    Time::timeScale = 0.5f;
+    b->StartCoroutine(b->S());
+    b->StartCoroutine(b->R());
+    RunFor(1.02);
+    EXPECT_TRUE(b->real);
+    EXPECT_FALSE(b->scaled);
+    RunFor(1.0);
+    EXPECT_TRUE(b->scaled);
+}
+
+TEST_F(StepTest, WaitUntilAndNestedSteps)
+{
+    auto* s = Node::Create("s")->AddComponent<Stepper>();
+    bool go = false;
+    struct W : Component {
+        bool done = false;
+        Task Run(bool& flag)
+        {
+            co_await WaitUntil([&flag] { return flag; });
+            done = true;
+        }
+    };
+    auto* w = s->GetNode()->AddComponent<W>();
+    w->StartCoroutine(w->Run(go));
+    RunFrames(5);
+    EXPECT_FALSE(w->done);
+    go = true;
+    RunFrames(1);
+    EXPECT_TRUE(w->done);
+
+    s->StartCoroutine(s->Outer());
+    RunFor(0.2);
+    EXPECT_EQ(s->trace.back(), "inner=42");
+}
+
+TEST_F(StepTest, StopAllAndDestroyEndStepsAndFreeTheirFrames)
+{
+    struct Holder : Component {
+        Task Hold(bool* freed)
+        {
+            Guard g { freed };
+            co_await WaitSeconds(100);
+        }
+        Task Nested(bool* freed) { co_await Hold(freed); }
+    };
+    auto* node = Node::Create("h");
+    auto* h = node->AddComponent<Holder>();
+    bool freedA = false, freedB = false;
+    h->StartCoroutine(h->Hold(&freedA));
+    h->StartCoroutine(h->Nested(&freedB));
+    EXPECT_EQ(h->RunningCoroutines(), 2u);
+    h->StopAllCoroutines();
+    EXPECT_TRUE(freedA);
+    EXPECT_TRUE(freedB);
+    EXPECT_EQ(h->RunningCoroutines(), 0u);
+
+    bool freedC = false;
+    h->StartCoroutine(h->Nested(&freedC));
+    Node::Destroy(node);
+    RunFrames(1);
+    EXPECT_TRUE(freedC);
+}
+
+TEST_F(StepTest, AStepThatStopsItsOwnerFinishesItsCurrentRunOnly)
+{
+    auto* s = Node::Create("s")->AddComponent<Stepper>();
+    s->StartCoroutine(s->StopsItself());
+    s->StartCoroutine(s->Forever());
+    RunFrames(3);
+    EXPECT_EQ(s->trace, std::vector<std::string>({ "after-stop" }));
+    EXPECT_LE(s->ticks, 1);
+    EXPECT_EQ(s->RunningCoroutines(), 0u);
+}
+
+TEST_F(StepTest, StepFailureIsLoggedAndOthersGoOn)
+{
+    auto* s = Node::Create("s")->AddComponent<Stepper>();
+    s->StartCoroutine(s->ThrowsLater());
+    s->StartCoroutine(s->Forever());
+    RunFrames(3);
+    EXPECT_TRUE(log.Contains(eLogLevel::Exception, "step broke"));
+    EXPECT_EQ(s->ticks, 3);
+}
+
+TEST_F(StepTest, InvokeRunsOnceAfterItsDelayAndStopsWithTheComponent)
+{
+    auto* s = Node::Create("s")->AddComponent<Stepper>();
+    int calls = 0;
+    s->Invoke([&] { ++calls; }, 0.1);
+    RunFrames(5);
+    EXPECT_EQ(calls, 0);
+    RunFrames(2);
+    EXPECT_EQ(calls, 1);
+    RunFor(1);
+    EXPECT_EQ(calls, 1);
+    auto id = s->Invoke([&] { ++calls; }, 0.1);
+    s->StopCoroutine(id);
+    RunFor(1);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(StepTest, WaitSecondsZeroTakesOneFrame)
+{
+    struct Z : Component {
+        uint64_t at = 0;
+        Task Run()
+        {
+            co_await WaitSeconds(0);
+            at = Time::frameCount;
+        }
+    };
+    auto* z = Node::Create("z")->AddComponent<Z>();
+    RunFrames(1);
+    z->StartCoroutine(z->Run());
+    EXPECT_EQ(z->at, 0u);
+    RunFrames(1);
+    EXPECT_EQ(z->at, 2u);
+}
