@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/backend/HeadlessBackend.h"
+#include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/HeadlessBackend.h"
+#include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"

@@ -1,4 +1,4 @@
-#include "engine/backend/HeadlessBackend.h"
+#include "engine/backend/headless/HeadlessBackend.h"
 
 #include <thread>
 
