@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 struct PShareInfo;
 struct PUserInfo;
@@ -12,4 +13,8 @@ public:
     virtual void ShareSuc(const PShareInfo& info) = 0;
     virtual void LoginSuc(const PUserInfo& info) = 0;
     virtual void ShowADStatus(const PADInfo& info) = 0;
+
+    // Set by the platform bridge: a listener that is destroyed before the
+    // client ends calls it so the bridge stops calling it.
+    static inline std::function<void(IBridgeListener*)> ListenerGone;
 };

@@ -8,6 +8,7 @@
 class LogicBridgeBase : public LogicBase, public IBridgeListener {
 public:
     void Start() override;
+    void OnDestroy() override;
     void ShareSuc(const PShareInfo& info) override { }
     void LoginSuc(const PUserInfo& info) override { }
     void ShowADStatus(const PADInfo& info) override { }

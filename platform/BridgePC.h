@@ -1,0 +1,33 @@
+#pragma once
+#include <string>
+
+#include "platform/IBridge.h"
+
+// The desktop platform: login through the account panel (or Steam), QQ pages
+// in the system browser, nothing else.
+class BridgePC : public IBridge {
+public:
+    // Web pages and the channel come from the settings.
+    static inline std::string Channel;
+    static inline std::string QQGroupPage; // e.g. "https://host/wpa/qunwpa"
+    static inline std::string QQChatPage;  // e.g. "https://host/msgrd"
+
+    void joinQQGroup(const std::string& key, const std::string& uid) override;
+    void openQQ(const std::string& qq) override;
+    void login() override;
+    void logout() override { }
+    void deleteAccount() override { }
+    void accoutManager() override { }
+    void exit(bool showTip) override { }
+    bool hasNotch() override { return false; }
+    void showAD(const std::string& sceneType) override { }
+    void share(const std::string& shareJson) override { }
+    void setSqliteMode(int32_t mode) override { }
+    std::string getVersionCode() override { return "9"; }
+    void showFaq() override { }
+    void showMain() override { }
+    int64_t getFreeSpace() override { return -1; }
+    std::string getAssetsString(const std::string& path) override { return {}; }
+    std::string getSubChannel() override { return "steam"; }
+    std::string extMethod(int32_t type, const std::string& para) override { return {}; }
+};
