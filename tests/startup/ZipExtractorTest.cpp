@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "startup/ZipExtractor.h"
+#include "tests/testkit/TestApp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ZipEntry {
+    std::string name;
+    std::string content;
+    bool symlink = false;
+};
+
+// Builds an archive in memory with libzip.
+std::string MakeZip(const std::vector<ZipEntry>& entries)
+{
+    testkit::TempDir dir;
+    std::string path = dir.File("a.zip");
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    for (auto& e : entries) {
+        zip_int64_t index;
+        if (!e.name.empty() && e.name.back() == '/') {
+            index = zip_dir_add(z, e.name.c_str(), ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t* src = zip_source_buffer(z, e.content.data(), e.content.size(), 0);
+            index = zip_file_add(z, e.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        }
+        if (e.symlink)
+            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
+    }
+    zip_close(z);
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+} // namespace
+
+TEST(ZipExtractorTest, UnpacksFoldersAndFilesWithProgressToOne)
+{
+    testkit::TempDir target;
+    std::string big(100000, 'x');
+    auto archive = MakeZip({ { "CS/", "" }, { "CS/FilesCache/chapter_1.txt", "第一章" }, { "CS/big.bin", big } });
+    std::atomic<float> progress { 0 };
+    auto status = ZipExtractor::Extract(archive, target.Path(), &progress);
+    ASSERT_TRUE(status.Ok()) << status.Error();
+    EXPECT_EQ(progress.load(), 1.0f);
+    EXPECT_EQ(ReadFile(fs::path(target.Path()) / "CS/FilesCache/chapter_1.txt"), "第一章");
+    EXPECT_EQ(ReadFile(fs::path(target.Path()) / "CS/big.bin"), big);
+}
+
+TEST(ZipExtractorTest, RefusesEntriesThatLeaveTheFolderAndWritesNothing)
+{
+    struct Case {
+        std::vector<ZipEntry> entries;
+        const char* what;
+    };
+    for (auto& c : std::vector<Case> {
+             { { { "ok.txt", "1" }, { "../evil.txt", "x" } }, "parent step" },
+             { { { "ok.txt", "1" }, { "a/../../evil.txt", "x" } }, "nested parent step" },
+             { { { "ok.txt", "1" }, { "a\\..\\..\\evil.txt", "x" } }, "backslash parent step" },
+             { { { "ok.txt", "1" }, { "/tmp/evil.txt", "x" } }, "absolute" },
+             { { { "ok.txt", "1" }, { "C:evil.txt", "x" } }, "drive letter" },
+             { { { "ok.txt", "1" }, { "link", "/etc", true } }, "symbolic link entry" },
+         }) {
+        testkit::TempDir parent;
+        fs::create_directories(fs::path(parent.Path()) / "target");
+        std::string target = (fs::path(parent.Path()) / "target").string();
+        auto status = ZipExtractor::Extract(MakeZip(c.entries), target);
+        EXPECT_FALSE(status.Ok()) << c.what;
+        EXPECT_NE(status.Error().find("不安全"), std::string::npos) << c.what << ": " << status.Error();
+        EXPECT_FALSE(fs::exists(fs::path(target) / "ok.txt")) << c.what;
+        EXPECT_FALSE(fs::exists(fs::path(parent.Path()) / "evil.txt")) << c.what;
+    }
+}
+
+TEST(ZipExtractorTest, RefusesToWriteThroughALinkAlreadyInTheFolder)
+{
+    testkit::TempDir outside, target;
+    fs::create_directory_symlink(outside.Path(), fs::path(target.Path()) / "shared");
+    auto status = ZipExtractor::Extract(MakeZip({ { "shared/evil.txt", "x" } }), target.Path());
+    EXPECT_FALSE(status.Ok());
+    EXPECT_FALSE(fs::exists(fs::path(outside.Path()) / "evil.txt"));
+}
+
+TEST(ZipExtractorTest, MissingFolderOrBadArchiveFailsCleanly)
+{
+    testkit::TempDir target;
+    auto missing = ZipExtractor::Extract(MakeZip({ { "a.txt", "1" } }), target.File("nope"));
+    EXPECT_FALSE(missing.Ok());
+    EXPECT_EQ(missing.Error(), "指定的目录: " + target.File("nope") + " 不存在!");
+
+    for (std::string bad : { std::string(), std::string("not a zip at all"), MakeZip({ { "a.txt", "hello" } }).substr(0, 30) })
+        EXPECT_FALSE(ZipExtractor::Extract(bad, target.Path()).Ok());
+}
