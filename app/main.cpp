@@ -1,8 +1,12 @@
-// The client program: builds the scene and runs the frame loop.
+// The client program: reads its flags, opens its log, builds the scene and
+// runs the frame loop until the reader quits.
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "app/ClientOptions.h"
+#include "app/LogFile.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -30,31 +34,31 @@ public:
     }
 };
 
-void Usage()
+std::string DefaultDataDir()
 {
-    std::puts("usage: detective [--headless] [--log-level info|warning|error]");
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/detective-story";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/detective-story";
+    return "detective-story-data";
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bool headless = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--headless")
-            headless = true;
-        else if (arg == "--log-level" && i + 1 < argc) {
-            std::string level = argv[++i];
-            engine::Log::SetStderrLevel(level == "error" ? engine::eLogLevel::Error
-                    : level == "warning"                 ? engine::eLogLevel::Warning
-                                                         : engine::eLogLevel::Info);
-        } else if (arg == "--help" || arg == "-h") {
-            Usage();
-            return 0;
-        }
-    }
-    (void)headless; // a window arrives with the SDL backend
+    int exitCode = 0;
+    auto parsed = ClientOptions::Parse(argc, argv, exitCode);
+    if (!parsed)
+        return exitCode;
+    ClientOptions options = parsed.Value();
+    engine::Log::SetStderrLevel(options.logLevel);
+
+    if (options.dataDir.empty())
+        options.dataDir = DefaultDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataDir, ec);
+    LogFile logFile(options.dataDir + "/client.log");
 
     auto* root = engine::Node::Create("MsgCenter");
     root->AddComponent<MsgCenter>();
