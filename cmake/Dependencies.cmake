@@ -27,8 +27,13 @@ if(NOT TARGET simdjson::simdjson)
   add_library(simdjson::simdjson ALIAS PkgConfig::SIMDJSON)
 endif()
 
+# Debian builds cpp-httplib as a shared library; the header alone is not enough.
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+find_library(HTTPLIB_LIBRARY cpp-httplib)
 add_library(httplib_headers INTERFACE)
 target_include_directories(httplib_headers INTERFACE ${HTTPLIB_INCLUDE_DIR})
+if(HTTPLIB_LIBRARY)
+  target_link_libraries(httplib_headers INTERFACE ${HTTPLIB_LIBRARY})
+endif()
 target_compile_definitions(httplib_headers INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT)
 target_link_libraries(httplib_headers INTERFACE OpenSSL::SSL OpenSSL::Crypto Threads::Threads)

@@ -12,10 +12,19 @@ function(ds_library name dir)
   endif()
 endfunction()
 
-# ds_test(NAME DIR DEPS...): one GoogleTest program of every .cpp in DIR,
-# each test registered with CTest.
+# ds_test(NAME DIR DEPS...): one GoogleTest program of every .cpp below DIR,
+# each test registered with CTest. ds_test_flat takes DIR's own files only.
 function(ds_test name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  ds_test_sources(${name} "${srcs}" ${ARGN})
+endfunction()
+
+function(ds_test_flat name dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  ds_test_sources(${name} "${srcs}" ${ARGN})
+endfunction()
+
+function(ds_test_sources name srcs)
   if(NOT srcs)
     return()
   endif()

@@ -1,6 +1,7 @@
 #include "framework/MonoBase.h"
 
 #include <thread>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -75,23 +76,26 @@ void MonoBase::StartThread(std::function<void()> action)
 
 void MonoBase::ShowLoading()
 {
-    if (mUILoading)
+    if (mUILoading && !mUILoadingAlive.expired() && !mUILoading->IsDestroyed())
         return;
+    mUILoading = nullptr;
     UILoading::RegisterDefaultPrefab();
     engine::Node* node = Prefabs::Instantiate("Prefabs/UILoading", GetNode());
     if (!node)
         return;
     mUILoading = node->GetComponent<UILoading>();
-    if (mUILoading)
+    if (mUILoading) {
+        mUILoadingAlive = mUILoading->AliveToken();
         mUILoading->Show();
+    }
 }
 
 void MonoBase::HideLoading()
 {
-    if (!mUILoading)
+    UILoading* loading = std::exchange(mUILoading, nullptr);
+    if (!loading || mUILoadingAlive.expired() || loading->IsDestroyed())
         return;
-    mUILoading->Hide();
-    mUILoading = nullptr;
+    loading->Hide();
 }
 
 void MonoBase::ShowToast(const std::string& text, eToastIconType type, int time)

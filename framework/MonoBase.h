@@ -54,6 +54,9 @@ protected:
     virtual ManagerBase* OwnManager() const = 0;
 
 private:
+    // The indicator is a child node that can go with its parent before
+    // HideLoading; this says whether mUILoading still points at it.
+    std::weak_ptr<void> mUILoadingAlive;
     bool mUnregistered = false;
     ManagerBase* mRegisteredWith = nullptr;
 };

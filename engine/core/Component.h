@@ -58,6 +58,15 @@ public:
     // Destroys this component at the end of the frame.
     void Destroy();
 
+    // Expires when the component is freed, so a holder of a raw pointer that
+    // outlives it (a request answered after its sender left) can tell.
+    std::weak_ptr<void> AliveToken() const
+    {
+        if (!mAlive)
+            mAlive = std::make_shared<char>(0);
+        return mAlive;
+    }
+
 private:
     friend class Node;
     friend class Engine;
@@ -81,6 +90,7 @@ private:
     bool mTicking = false;
     std::vector<std::unique_ptr<Running>> mCoroutines;
     CoroutineId mNextCoroutine = 1;
+    mutable std::shared_ptr<char> mAlive;
 };
 
 } // namespace engine

@@ -86,6 +86,14 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return mComponents; }
 
+    // Expires when the node is freed; see Component::AliveToken.
+    std::weak_ptr<void> AliveToken() const
+    {
+        if (!mAliveToken)
+            mAliveToken = std::make_shared<char>(0);
+        return mAliveToken;
+    }
+
     // Bumped by anything that changes how the node looks; the renderer uses it
     // to skip frames in which nothing changed.
     static void MarkSceneDirty();
@@ -104,6 +112,7 @@ private:
     RectTransform mRect;
     bool mActive = true;
     bool mPendingDestroy = false;
+    mutable std::shared_ptr<char> mAliveToken;
 };
 
 template <class T>

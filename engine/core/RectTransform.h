@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -48,6 +50,31 @@ struct RectTransform {
         sizeDelta = { offMax.x - offMin.x, offMax.y - offMin.y };
         anchoredPosition = { offMin.x + sizeDelta.x * pivot.x, offMin.y + sizeDelta.y * pivot.y };
     }
+    // Both anchors in one call.
+    void SetAnchors(Vec2 min, Vec2 max)
+    {
+        anchorMin = min;
+        anchorMax = max;
+    }
+
+    // Local placement relative to the parent's pivot: translate, rotate, scale.
+    Affine2 LocalMatrix(Vec2 parentSize, Vec2 parentPivot) const
+    {
+        Affine2 m = Affine2::Translate(PivotInParent(parentSize, parentPivot));
+        if (localRotation != 0)
+            m = m * Affine2::Rotate(localRotation);
+        if (localScale.x != 1 || localScale.y != 1)
+            m = m * Affine2::Scale(localScale);
+        return m;
+    }
+
+    // Filled by the UI layout pass (once per drawn frame and on a forced
+    // layout): the node's size and its own space (origin at the pivot) to
+    // canvas space. Read them after a layout; they are not inputs.
+    Vec2 computedSize {};
+    Affine2 localToCanvas {};
+    uint64_t layoutPass = 0;
+
     // Anchors at the parent's corners with zero offsets: fills the parent.
     void Stretch()
     {

@@ -17,6 +17,7 @@
 // Only text that is not JSON, or a top level of the wrong shape, fails.
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -190,10 +191,16 @@ void ReadValue(Element e, T& out)
             return;
         out.clear();
         out.reserve(arr.size());
+        // Read in place: a temporary would cost a construction, a move and a
+        // destruction of every (often large) element.
         for (Element item : arr) {
-            typename T::value_type value {};
-            ReadValue(item, value);
-            out.push_back(std::move(value));
+            if constexpr (std::is_same_v<typename T::value_type, bool>) {
+                bool value = false;
+                ReadValue(item, value);
+                out.push_back(value);
+            } else {
+                ReadValue(item, out.emplace_back());
+            }
         }
     } else if constexpr (IsStringMap<T>::value) {
         simdjson::dom::object obj;
@@ -210,13 +217,21 @@ void ReadValue(Element e, T& out)
         size_t guess = 0;
         for (auto [key, value] : obj) {
             // Members usually come in field order, so the next field is tried first.
-            size_t at;
-            if (guess < table.entries.size() && table.entries[guess].key == key)
-                at = guess;
-            else if (auto it = table.index.find(key); it != table.index.end())
+            // Writers that leave out default members skip a field or two, so a
+            // short look ahead saves most hash lookups.
+            size_t at = table.entries.size();
+            for (size_t probe = guess, end = std::min(guess + 3, table.entries.size()); probe < end; ++probe) {
+                if (table.entries[probe].key == key) {
+                    at = probe;
+                    break;
+                }
+            }
+            if (at == table.entries.size()) {
+                auto it = table.index.find(key);
+                if (it == table.index.end())
+                    continue;
                 at = it->second;
-            else
-                continue;
+            }
             table.entries[at].read(base + table.entries[at].offset, value);
             guess = at + 1;
         }
@@ -225,25 +240,50 @@ void ReadValue(Element e, T& out)
     }
 }
 
+namespace detail {
+    template <class T>
+    Result<T> ParseDocument(simdjson::dom::parser& parser, const char* data, size_t size)
+    {
+        Element doc;
+        if (auto err = parser.parse(data, size, false).get(doc); err != simdjson::SUCCESS)
+            return Result<T>::Fail(std::string("JSON: ") + simdjson::error_message(err));
+        T out {};
+        if constexpr (Record<T> || IsStringMap<T>::value) {
+            if (!doc.is_object())
+                return Result<T>::Fail("JSON: expected an object");
+        } else if constexpr (IsVector<T>::value) {
+            if (!doc.is_array())
+                return Result<T>::Fail("JSON: expected an array");
+        }
+        ReadValue(doc, out);
+        return out;
+    }
+    // One parser per thread and target type, so that a reader of one type
+    // may parse another text while its own document is still being walked.
+    template <class T>
+    simdjson::dom::parser& ThreadParser()
+    {
+        thread_local simdjson::dom::parser parser;
+        return parser;
+    }
+}
+
 // Parses text into a record, a list or any readable value.
 template <class T>
 Result<T> Parse(std::string_view text)
 {
-    thread_local simdjson::dom::parser parser;
     simdjson::padded_string padded(text);
-    Element doc;
-    if (auto err = parser.parse(padded).get(doc); err != simdjson::SUCCESS)
-        return Result<T>::Fail(std::string("JSON: ") + simdjson::error_message(err));
-    T out {};
-    if constexpr (Record<T> || IsStringMap<T>::value) {
-        if (!doc.is_object())
-            return Result<T>::Fail("JSON: expected an object");
-    } else if constexpr (IsVector<T>::value) {
-        if (!doc.is_array())
-            return Result<T>::Fail("JSON: expected an array");
-    }
-    ReadValue(doc, out);
-    return out;
+    return detail::ParseDocument<T>(detail::ThreadParser<T>(), padded.data(), padded.size());
+}
+
+// The same without copying a large text: the reader needs a few spare bytes
+// after the text, so `text` may grow its capacity (its content stays).
+template <class T>
+Result<T> ParseInPlace(std::string& text)
+{
+    if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING)
+        text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    return detail::ParseDocument<T>(detail::ThreadParser<T>(), text.data(), text.size());
 }
 
 // ---- writing ----

@@ -1,0 +1,262 @@
+#include "engine/backend/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <charconv>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+
+namespace {
+    eKey MapKey(SDL_Keycode k)
+    {
+        switch (k) {
+        case SDLK_SPACE: return eKey::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return eKey::Enter;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return eKey::Escape; // Android's back key
+        case SDLK_BACKSPACE: return eKey::Backspace;
+        case SDLK_DELETE: return eKey::Delete;
+        case SDLK_LEFT: return eKey::Left;
+        case SDLK_RIGHT: return eKey::Right;
+        case SDLK_UP: return eKey::Up;
+        case SDLK_DOWN: return eKey::Down;
+        case SDLK_HOME: return eKey::Home;
+        case SDLK_END: return eKey::End;
+        case SDLK_TAB: return eKey::Tab;
+        case SDLK_a: return eKey::A;
+        case SDLK_c: return eKey::C;
+        case SDLK_v: return eKey::V;
+        case SDLK_x: return eKey::X;
+        default: return eKey::Unknown;
+        }
+    }
+
+    int MapModifiers(Uint16 mod)
+    {
+        int m = MOD_NONE;
+        if (mod & KMOD_SHIFT)
+            m |= MOD_SHIFT;
+        if (mod & (KMOD_CTRL | KMOD_GUI))
+            m |= MOD_CTRL; // Command on macOS pastes as Ctrl does elsewhere
+        if (mod & KMOD_ALT)
+            m |= MOD_ALT;
+        return m;
+    }
+
+    ePointerButton MapButton(Uint8 b)
+    {
+        return b == SDL_BUTTON_RIGHT ? ePointerButton::Right : b == SDL_BUTTON_MIDDLE ? ePointerButton::Middle : ePointerButton::Left;
+    }
+}
+
+Result<SdlWindowOptions> SdlWindowOptions::FromArgs(const std::vector<std::string>& args)
+{
+    SdlWindowOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string size;
+        if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--windowed") {
+            o.fullscreen = false;
+        } else if (a == "--no-vsync") {
+            o.vsync = false;
+        } else if (a == "--window" && i + 1 < args.size()) {
+            size = args[++i];
+        } else if (a.rfind("--window=", 0) == 0) {
+            size = a.substr(9);
+        }
+        if (size.empty())
+            continue;
+        auto x = size.find_first_of("xX");
+        int w = 0, h = 0;
+        bool ok = x != std::string::npos;
+        if (ok) {
+            auto r1 = std::from_chars(size.data(), size.data() + x, w);
+            auto r2 = std::from_chars(size.data() + x + 1, size.data() + size.size(), h);
+            ok = r1.ec == std::errc() && r2.ec == std::errc() && r1.ptr == size.data() + x && r2.ptr == size.data() + size.size();
+        }
+        if (!ok || w < 64 || h < 64 || w > 16384 || h > 16384)
+            return Result<SdlWindowOptions>::Fail("bad window size \"" + size + "\" (want WxH, e.g. 1280x720)");
+        o.width = w;
+        o.height = h;
+        o.fullscreen = false;
+    }
+    return o;
+}
+
+SdlBackend::SdlBackend(SdlWindowOptions options)
+    : mOptions(std::move(options))
+{
+}
+
+SdlBackend::~SdlBackend()
+{
+    if (mOutput)
+        UISystem::Instance().RemoveOutput(mOutput);
+    if (&EventSystem::Instance().TextInputHost() == this)
+        EventSystem::Instance().SetTextInputHost(nullptr);
+    mUI.reset();
+    if (mRenderer) {
+        Texture::ForgetRenderer(mRenderer);
+        SDL_DestroyRenderer(mRenderer);
+    }
+    if (mWindow)
+        SDL_DestroyWindow(mWindow);
+    if (mSdlStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Status SdlBackend::Open()
+{
+    if (mWindow)
+        return {};
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return Status::Fail(std::string("cannot start SDL video: ") + SDL_GetError());
+    mSdlStarted = true;
+    mStartCounter = SDL_GetPerformanceCounter();
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (mOptions.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+    if (mOptions.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    mWindow = SDL_CreateWindow(mOptions.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mOptions.width, mOptions.height, flags);
+    if (!mWindow)
+        return Status::Fail(std::string("cannot open the window: ") + SDL_GetError());
+    Uint32 rflags = SDL_RENDERER_TARGETTEXTURE | (mOptions.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | rflags);
+    if (!mRenderer)
+        mRenderer = SDL_CreateRenderer(mWindow, -1, rflags);
+    if (!mRenderer)
+        mRenderer = SDL_CreateRenderer(mWindow, -1, 0);
+    if (!mRenderer)
+        return Status::Fail(std::string("cannot make a renderer: ") + SDL_GetError());
+    SDL_RendererInfo info {};
+    SDL_GetRendererInfo(mRenderer, &info);
+    bool targets = info.flags & SDL_RENDERER_TARGETTEXTURE;
+    Log::Info(std::string("renderer: ") + (info.name ? info.name : "?") + (targets ? "" : " (no target textures)"));
+    mUI = std::make_unique<UIRenderer>(mRenderer, targets ? eRenderCache::TargetTexture : eRenderCache::None);
+    UpdateScreenSize();
+    EventSystem::Instance().SetTextInputHost(this);
+    SDL_StopTextInput(); // SDL starts with text input on; only a focused field wants it
+    mOutput = UISystem::Instance().AddOutput([this](const std::vector<DrawItem>& items) { Draw(items); });
+    return {};
+}
+
+void SdlBackend::UpdateScreenSize()
+{
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(mWindow, &ww, &wh);
+    SDL_GetRendererOutputSize(mRenderer, &pw, &ph);
+    mDensity = ww > 0 ? float(pw) / float(ww) : 1.0f;
+    UISystem::Instance().SetScreenSize(pw, ph);
+    if (mUI)
+        mUI->InvalidateAll();
+}
+
+void SdlBackend::Draw(const std::vector<DrawItem>& items)
+{
+    if (!mUI)
+        return;
+    if (mUI->Render(items, UISystem::Instance().ScreenSize())) {
+        SDL_RenderPresent(mRenderer);
+        ++mPresents;
+    }
+}
+
+const RenderStats& SdlBackend::Stats() const
+{
+    static const RenderStats none;
+    return mUI ? mUI->Stats() : none;
+}
+
+std::shared_ptr<Texture> SdlBackend::Screenshot()
+{
+    if (!mUI)
+        return nullptr;
+    return mUI->ReadPixels(UISystem::Instance().ScreenSize());
+}
+
+double SdlBackend::NowSeconds()
+{
+    if (!mSdlStarted)
+        return 0;
+    return double(SDL_GetPerformanceCounter() - mStartCounter) / double(SDL_GetPerformanceFrequency());
+}
+
+void SdlBackend::Sleep(double seconds)
+{
+    if (seconds > 0)
+        SDL_Delay(Uint32(seconds * 1000));
+}
+
+void SdlBackend::PollEvents()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        HandleEvent(e);
+}
+
+void SdlBackend::HandleEvent(const SDL_Event& e)
+{
+    auto& events = EventSystem::Instance();
+    auto px = [this](int x, int y) { return Vec2 { x * mDensity, y * mDensity }; };
+    switch (e.type) {
+    case SDL_QUIT: Engine::Instance().Quit(); break;
+    case SDL_APP_WILLENTERBACKGROUND: Engine::Instance().SetApplicationPaused(true); break;
+    case SDL_APP_DIDENTERFOREGROUND: Engine::Instance().SetApplicationPaused(false); break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+            UpdateScreenSize();
+        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && mUI)
+            mUI->InvalidateAll(); // the system may have lost what was on screen
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        if (mUI)
+            mUI->InvalidateAll();
+        break;
+    case SDL_MOUSEMOTION: events.InjectPointerMove(px(e.motion.x, e.motion.y)); break;
+    case SDL_MOUSEBUTTONDOWN: events.InjectPointerDown(px(e.button.x, e.button.y), MapButton(e.button.button)); break;
+    case SDL_MOUSEBUTTONUP: events.InjectPointerUp(px(e.button.x, e.button.y), MapButton(e.button.button)); break;
+    case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        float dir = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        events.InjectScroll(px(x, y), { e.wheel.preciseX * dir, e.wheel.preciseY * dir });
+        break;
+    }
+    case SDL_KEYDOWN:
+        if (eKey k = MapKey(e.key.keysym.sym); k != eKey::Unknown)
+            events.InjectKey(k, MapModifiers(e.key.keysym.mod));
+        break;
+    case SDL_TEXTINPUT: events.InjectText(e.text.text); break;
+    case SDL_TEXTEDITING: events.InjectComposition(e.edit.text, e.edit.start); break;
+    default: break;
+    }
+}
+
+void SdlBackend::StartTextInput(Rect screenRect)
+{
+    // The IME places its candidate window next to the field (window points).
+    SDL_Rect r { int(screenRect.x / mDensity), int(screenRect.y / mDensity), int(screenRect.width / mDensity), int(screenRect.height / mDensity) };
+    SDL_SetTextInputRect(&r);
+    SDL_StartTextInput();
+}
+
+void SdlBackend::StopTextInput() { SDL_StopTextInput(); }
+
+std::string SdlBackend::GetClipboardText()
+{
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
+void SdlBackend::SetClipboardText(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+
+} // namespace engine

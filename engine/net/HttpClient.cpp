@@ -1,0 +1,341 @@
+#include "engine/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/net/HttpTransfer.h"
+
+namespace engine {
+
+namespace {
+    using detail::HttpTransfer;
+
+    size_t OnBody(char* data, size_t size, size_t count, void* user)
+    {
+        auto* t = static_cast<HttpTransfer*>(user);
+        size_t n = size * count;
+        if (t->request.maxBodyBytes && t->response.body.size() + n > t->request.maxBodyBytes) {
+            t->bodyTooLarge = true;
+            return 0; // makes libcurl stop with a write error
+        }
+        t->response.body.append(data, n);
+        return n;
+    }
+
+    size_t OnHeader(char* data, size_t size, size_t count, void* user)
+    {
+        auto* t = static_cast<HttpTransfer*>(user);
+        size_t n = size * count;
+        std::string_view line(data, n);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.remove_suffix(1);
+        // A redirect or an interim answer starts a new header block.
+        if (line.starts_with("HTTP/")) {
+            t->response.headers.clear();
+            return n;
+        }
+        auto colon = line.find(':');
+        if (colon == std::string_view::npos)
+            return n;
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        t->response.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+        return n;
+    }
+
+    int OnProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
+    {
+        auto* t = static_cast<HttpTransfer*>(user);
+        t->received = static_cast<int64_t>(now);
+        t->total = static_cast<int64_t>(total);
+        return 0;
+    }
+
+    bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+    bool IsFileUrl(std::string_view url)
+    {
+        return url.size() >= 7 && std::equal(url.begin(), url.begin() + 7, "file://", [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    }
+}
+
+HttpClient& HttpClient::Instance()
+{
+    static HttpClient client;
+    return client;
+}
+
+HttpClient::HttpClient()
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    mMulti = curl_multi_init();
+}
+
+HttpClient::~HttpClient()
+{
+    for (auto& [easy, t] : mTransfers) {
+        curl_multi_remove_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(easy));
+        curl_easy_cleanup(static_cast<CURL*>(easy));
+        curl_slist_free_all(t->headerList);
+        t->easy = nullptr;
+        t->headerList = nullptr;
+    }
+    mTransfers.clear();
+    curl_multi_cleanup(static_cast<CURLM*>(mMulti));
+}
+
+std::string HttpClient::EscapeUrl(std::string_view url)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(url.size());
+    for (size_t i = 0; i < url.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(url[i]);
+        bool escape = c <= 0x20 || c >= 0x7f || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' || c == '{' || c == '|' || c == '}';
+        if (c == '%' && !(i + 2 < url.size() && IsHex(url[i + 1]) && IsHex(url[i + 2])))
+            escape = true;
+        if (escape) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+HttpCall HttpClient::Send(HttpRequest request)
+{
+    auto t = std::make_shared<HttpTransfer>();
+    t->request = std::move(request);
+    t->startedAt = Time::realtimeSinceStartup;
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        t->response.result = eHttpResult::NetworkError;
+        t->response.error = "could not start a transfer";
+        return HttpCall(t);
+    }
+    t->easy = easy;
+    const HttpRequest& r = t->request;
+
+    std::string url = EscapeUrl(r.url);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    // Only web and local reads; a redirect may never lead to a local file.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    const std::string& ca = r.caFile.empty() ? mDefaultCaFile : r.caFile;
+    if (!ca.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
+    if (r.timeoutSeconds > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeoutSeconds * 1000));
+    if (r.rangeFrom) {
+        std::string range = std::to_string(*r.rangeFrom) + "-" + (r.rangeTo ? std::to_string(*r.rangeTo) : std::string());
+        curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
+    }
+
+    // A server that never sends "100 Continue" would stall a larger form for a second.
+    t->headerList = curl_slist_append(t->headerList, "Expect:");
+    for (const auto& [name, value] : r.headers) {
+        // A line break inside a header would start a header of its own.
+        std::string line = name + ": " + value;
+        std::erase_if(line, [](char c) { return c == '\r' || c == '\n'; });
+        t->headerList = curl_slist_append(t->headerList, line.c_str());
+    }
+    if (r.method == eHttpMethod::Post && !IsFileUrl(r.url)) {
+        std::string payload;
+        if (r.body) {
+            payload = *r.body;
+        } else {
+            bool first = true;
+            for (const auto& [key, value] : r.form) {
+                char* k = curl_easy_escape(easy, key.data(), static_cast<int>(key.size()));
+                char* v = curl_easy_escape(easy, value.data(), static_cast<int>(value.size()));
+                if (!first)
+                    payload += '&';
+                first = false;
+                payload += k ? k : "";
+                payload += '=';
+                payload += v ? v : "";
+                curl_free(k);
+                curl_free(v);
+            }
+            if (!r.form.empty())
+                t->headerList = curl_slist_append(t->headerList, "Content-Type: application/x-www-form-urlencoded");
+        }
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, payload.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
+
+    if (curl_multi_add_handle(static_cast<CURLM*>(mMulti), easy) != CURLM_OK) {
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(t->headerList);
+        t->easy = nullptr;
+        t->headerList = nullptr;
+        t->response.result = eHttpResult::NetworkError;
+        t->response.error = "could not start a transfer";
+        return HttpCall(t);
+    }
+    mTransfers.emplace(easy, t);
+    EnsurePolled();
+    return HttpCall(t);
+}
+
+void HttpClient::EnsurePolled()
+{
+    // Registered afresh with every request: the engine drops its systems when
+    // it is reset, and a second poll in one frame does no harm.
+    Engine& engine = Engine::Instance();
+    if (mSystem)
+        engine.RemoveSystem(mSystem);
+    mSystem = engine.AddSystem(eFramePhase::Early, [this] { Poll(); });
+}
+
+void HttpClient::Cancel(HttpTransfer& t)
+{
+    if (t.easy) {
+        curl_multi_remove_handle(static_cast<CURLM*>(mMulti), static_cast<CURL*>(t.easy));
+        mTransfers.erase(t.easy);
+        curl_easy_cleanup(static_cast<CURL*>(t.easy));
+        t.easy = nullptr;
+    }
+    curl_slist_free_all(t.headerList);
+    t.headerList = nullptr;
+    t.request.onComplete = nullptr;
+    t.request.onProgress = nullptr;
+    if (!t.response.IsDone()) {
+        t.response.result = eHttpResult::Cancelled;
+        t.response.error = "Request aborted";
+    }
+}
+
+void HttpClient::Finish(const std::shared_ptr<HttpTransfer>& t, int code)
+{
+    CURL* easy = static_cast<CURL*>(t->easy);
+    HttpResponse& resp = t->response;
+    long status = 0;
+    if (easy)
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    resp.status = status;
+    if (code == CURLE_OK) {
+        if (status >= 400) {
+            resp.result = eHttpResult::HttpError;
+            resp.error = "HTTP/1.1 " + std::to_string(status);
+        } else {
+            resp.result = eHttpResult::Success;
+        }
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+        resp.result = eHttpResult::Timeout;
+        resp.error = "Request timeout";
+    } else if (t->bodyTooLarge) {
+        resp.result = eHttpResult::NetworkError;
+        resp.error = "Response body too large";
+    } else {
+        resp.result = eHttpResult::NetworkError;
+        resp.error = t->errorText[0] ? std::string(t->errorText) : std::string(curl_easy_strerror(static_cast<CURLcode>(code)));
+    }
+    if (resp.result != eHttpResult::Success)
+        resp.body.clear();
+    if (easy) {
+        curl_multi_remove_handle(static_cast<CURLM*>(mMulti), easy);
+        mTransfers.erase(easy);
+        curl_easy_cleanup(easy);
+        t->easy = nullptr;
+    }
+    curl_slist_free_all(t->headerList);
+    t->headerList = nullptr;
+}
+
+void HttpClient::Poll()
+{
+    if (mTransfers.empty()) {
+        if (mSystem) {
+            Engine::Instance().RemoveSystem(mSystem);
+            mSystem = 0;
+        }
+        return;
+    }
+    auto* multi = static_cast<CURLM*>(mMulti);
+    int running = 0;
+    curl_multi_perform(multi, &running);
+
+    std::vector<std::pair<std::shared_ptr<HttpTransfer>, int>> finished;
+    int left = 0;
+    while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+        if (m->msg != CURLMSG_DONE)
+            continue;
+        auto it = mTransfers.find(m->easy_handle);
+        if (it != mTransfers.end())
+            finished.emplace_back(it->second, static_cast<int>(m->data.result));
+    }
+    // Time-outs run on the engine's real-time clock, which the headless
+    // backend simulates, so a test's frames decide when a request gives up.
+    double now = Time::realtimeSinceStartup;
+    std::vector<std::shared_ptr<HttpTransfer>> progressing;
+    for (auto& [easy, t] : mTransfers) {
+        bool done = std::any_of(finished.begin(), finished.end(), [&](auto& f) { return f.first == t; });
+        if (done)
+            continue;
+        if (t->request.timeoutSeconds > 0 && now - t->startedAt >= t->request.timeoutSeconds)
+            finished.emplace_back(t, static_cast<int>(CURLE_OPERATION_TIMEDOUT));
+        else if (t->request.onProgress && t->received != t->reported)
+            progressing.push_back(t);
+    }
+    for (auto& [t, code] : finished)
+        Finish(t, code);
+
+    // Callbacks last: they may send or cancel other transfers.
+    auto guarded = [](auto&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            Log::Exception(std::string("HTTP callback failed: ") + e.what());
+        } catch (...) {
+            Log::Exception("HTTP callback failed");
+        }
+    };
+    for (auto& t : progressing) {
+        if (t->response.IsDone() || !t->request.onProgress)
+            continue;
+        t->reported = t->received;
+        auto fn = t->request.onProgress;
+        guarded([&] { fn(t->received, t->total); });
+    }
+    for (auto& [t, code] : finished) {
+        if (t->request.onProgress && t->response.Ok() && t->received != t->reported) {
+            t->reported = t->received;
+            auto fn = t->request.onProgress;
+            guarded([&] { fn(t->received, t->total); });
+        }
+        if (auto fn = std::move(t->request.onComplete)) {
+            t->request.onComplete = nullptr;
+            t->request.onProgress = nullptr;
+            guarded([&] { fn(t->response); });
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,15 @@
+#include "engine/net/HttpResponse.h"
+
+#include <strings.h>
+
+namespace engine {
+
+std::string_view HttpResponse::Header(std::string_view name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0)
+            return value;
+    return {};
+}
+
+} // namespace engine

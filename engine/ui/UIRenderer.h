@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/media/Texture.h"
+#include "engine/ui/UISystem.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+// What one frame of drawing cost, for tests, benchmarks and the debug overlay.
+struct RenderStats {
+    uint64_t framesDrawn = 0;   // frames in which anything was drawn
+    uint64_t framesSkipped = 0; // frames with nothing to draw
+    int lastDamageRects = 0;
+    float lastDamageArea = 0; // pixels
+    int lastGraphicsDrawn = 0;
+    int lastDrawCalls = 0;
+    bool lastFull = false;
+};
+
+// Where the picture that changes are drawn over is kept.
+enum class eRenderCache {
+    TargetTexture,     // a texture of the whole screen, copied to the output each drawn frame (a window)
+    OutputKeepsPixels, // the output itself keeps its pixels between frames (a software surface)
+    None,              // nothing is kept: any change repaints the whole screen
+};
+
+// Draws the UI's draw list onto an SDL renderer (a window's or a software
+// surface's) and redraws only what changed: each frame it compares every
+// graphic's signature and bounds with the last frame's, collects the damaged
+// rectangles, and repaints just those over the picture it kept. A frame with
+// no damage draws nothing and Render() returns false (present nothing).
+class UIRenderer {
+public:
+    UIRenderer(SDL_Renderer* renderer, eRenderCache cache);
+    ~UIRenderer();
+    UIRenderer(const UIRenderer&) = delete;
+    UIRenderer& operator=(const UIRenderer&) = delete;
+
+    // Draws what changed; true when anything was drawn.
+    bool Render(const std::vector<DrawItem>& items, Vec2 screenSize);
+    // The next Render() repaints everything (after a resize, a lost device).
+    void InvalidateAll() { mFullNext = true; }
+    // The picture drawn so far: the kept texture, or the renderer's output.
+    std::shared_ptr<Texture> ReadPixels(Vec2 screenSize);
+    Color background = Color::Black();
+    const RenderStats& Stats() const { return mStats; }
+    SDL_Renderer* Renderer() const { return mRenderer; }
+    bool UsesTargetTexture() const { return mTarget != nullptr; }
+
+private:
+    struct Last {
+        Rect bounds;
+        uint64_t signature;
+        uint64_t frame;
+    };
+    void DrawRegion(const std::vector<DrawItem>& items, const Rect& region);
+    void DrawItemClipped(const DrawItem& item, const Rect& clip);
+    bool EnsureTarget(Vec2 size);
+
+    SDL_Renderer* mRenderer;
+    eRenderCache mCache;
+    SDL_Texture* mTarget = nullptr;
+    Vec2 mTargetSize;
+    bool mFullNext = true;
+    uint64_t mFrame = 0;
+    std::unordered_map<uint64_t, Last> mLast;
+    std::vector<Rect> mDamage;
+    RenderStats mStats;
+};
+
+} // namespace engine

@@ -1,0 +1,102 @@
+#pragma once
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/tween/Tween.h"
+#include "framework/UINotchBase.h"
+
+namespace engine {
+class AudioClip;
+class Button;
+class Image;
+class Label;
+class Node;
+class RawImage;
+}
+struct JNovelInfo;
+class LogicMainMenu;
+class UIMainTopMenu;
+
+// The main menu panel: start, continue and replay, the save slots, the
+// character map, the settings and the two store pages, over a backdrop of a
+// breathing character picture and drifting fog with the menu music.
+class UIMainPanel : public UINotchBase {
+public:
+    // Taps on a reading or navigation button closer than this to the last
+    // accepted one are dropped, so a double tap sends one request.
+    static constexpr double CLICK_INTERVAL = 1.0;
+    static constexpr float ROLE_BREATH_SECONDS = 2.0f;
+
+    engine::Button* mBtnStart = nullptr;
+    engine::Button* mBtnContinue = nullptr;
+    engine::Button* mBtnReplay = nullptr;
+    engine::Button* mBtnLogin = nullptr;
+    engine::Button* mBtnStore = nullptr;
+    engine::Button* mBtnMap = nullptr;
+    engine::Button* mBtnSetting = nullptr;
+    engine::Button* mBtnTrain = nullptr;
+    engine::Button* mBtnLight = nullptr;
+    engine::Node* mPanelBtn = nullptr;
+    engine::Node* mPanelEnvelope = nullptr;
+    engine::Button* mBtnCloseEnvelope = nullptr;
+    engine::Image* mIVRole = nullptr;
+    engine::Color mColorRoleEnd = engine::Color::White();
+    engine::RawImage* mIVFog = nullptr;
+    bool mEnableFog = false;
+    float mMoveSpeed = 0.03f;
+    std::shared_ptr<engine::AudioClip> mClicpMenuBGM;
+    LogicMainMenu* mLogic = nullptr;
+    UIMainTopMenu* mTopMenu = nullptr;
+    engine::Image* mIVLogo = nullptr;
+    engine::Label* mTVBottomText = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void AnalysisMsg(MsgBase& msg) override;
+
+    void ShowMenu();
+    void ChangeLoginState();
+    void DOShowControl(const JNovelInfo& info);
+    // The first-login letter; its close button hides it.
+    void ShowEnvelope();
+    void StartRead(int replay);
+
+    void OnModelEffectPlay() override;
+    void OnModelEffectStop() override;
+
+    void OnStartClick();
+    void OnContinueClick();
+    void OnReplayClick();
+    void OnLoginClick();
+    void OnStoreClick();
+    void OnMapClick();
+    void OnSettingClick();
+    void OnTrainClick();
+    void OnLightClick();
+
+    // The store page of a button: the "hykb" store's for that sub-channel, TapTap's otherwise.
+    static std::string StorePage(bool first);
+
+    bool IsRoleBreathing() const;
+
+    // Registers the "Prefabs/UIMainPanel" template unless one is registered.
+    static void RegisterDefaultPrefab();
+
+private:
+    // One button's last accepted tap, on the unscaled clock.
+    struct TapGuard {
+        double last = -std::numeric_limits<double>::infinity();
+        bool Accept();
+    };
+    TapGuard mReadGuard;
+    TapGuard mLoginGuard;
+    TapGuard mStoreGuard;
+    TapGuard mMapGuard;
+    TapGuard mSettingGuard;
+    engine::Tween mRoleTween;
+    bool mWired = false;
+};

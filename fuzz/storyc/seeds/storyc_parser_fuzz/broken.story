@@ -1,0 +1,7 @@
+== x
+@choice
+* [
+@result ,
+@next
+@or
+{clue:}{clue:99999999999}

@@ -1,0 +1,45 @@
+#include "net/NetEnvironment.h"
+
+#include <chrono>
+#include <charconv>
+
+NetEnvironment& NetEnvironment::Instance()
+{
+    static NetEnvironment env;
+    return env;
+}
+
+void NetEnvironment::Reset() { Instance() = NetEnvironment(); }
+
+int64_t NetEnvironment::GetServerTimeGap() const
+{
+    if (!ServerTimeGap)
+        return 0;
+    std::string text = ServerTimeGap();
+    int64_t gap = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), gap);
+    if (ec != std::errc() || ptr != text.data() + text.size())
+        return 0;
+    return gap;
+}
+
+int64_t NetEnvironment::GetNowMilliseconds() const
+{
+    if (NowMilliseconds)
+        return NowMilliseconds();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+#include "engine/core/Log.h"
+
+bool NetIsReachable()
+{
+    switch (NetEnvironment::Instance().GetReachability()) {
+    case eNetReachability::ViaCarrierDataNetwork: engine::Log::Info("当前使用的是移动网络"); return true;
+    case eNetReachability::ViaLocalAreaNetwork: engine::Log::Info("当前使用的是：WiFi"); return true;
+    case eNetReachability::NotReachable: break;
+    }
+    engine::Log::Error("当前没有联网");
+    return false;
+}

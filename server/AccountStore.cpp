@@ -1,0 +1,108 @@
+#include "server/AccountStore.h"
+
+#include <chrono>
+
+#include "server/PasswordHash.h"
+
+namespace server {
+
+namespace {
+int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+}
+
+engine::Status AccountStore::CheckUsername(const std::string& username)
+{
+    if (username.empty() || username.size() > 32)
+        return engine::Status::Fail("用户名长度应为1到32个字符");
+    for (unsigned char c : username)
+        if (c < 0x20 || c == 0x7f)
+            return engine::Status::Fail("用户名含有非法字符");
+    return {};
+}
+
+engine::Result<int> AccountStore::CreateUser(const std::string& username, const std::string& password)
+{
+    if (auto st = CheckUsername(username); !st)
+        return engine::Result<int>::Fail(st.Error());
+    if (password.size() < 6 || password.size() > 64)
+        return engine::Result<int>::Fail("密码长度应为6到64个字符");
+    std::string hash = PasswordHash::Make(password);
+    auto lock = mDb.Lock();
+    auto insert = mDb.Prepare("INSERT INTO accounts (username, pwhash, created) VALUES (?, ?, ?)");
+    insert.Bind(1, username).Bind(2, hash).Bind(3, NowSeconds());
+    insert.Step();
+    if (insert.Failed())
+        return engine::Result<int>::Fail("用户名已存在");
+    auto id = mDb.Prepare("SELECT uid FROM accounts WHERE username = ?");
+    id.Bind(1, username);
+    if (!id.Step())
+        return engine::Result<int>::Fail("创建账号失败");
+    return static_cast<int>(id.Int(0));
+}
+
+std::optional<int> AccountStore::CheckPassword(const std::string& username, const std::string& password)
+{
+    std::string stored;
+    int uid = 0;
+    {
+        auto lock = mDb.Lock();
+        auto q = mDb.Prepare("SELECT uid, pwhash FROM accounts WHERE username = ?");
+        q.Bind(1, username);
+        if (q.Step()) {
+            uid = static_cast<int>(q.Int(0));
+            stored = q.Text(1);
+        }
+    }
+    // An unknown name costs the same hashing as a wrong password, so timing
+    // does not tell which names exist.
+    static const std::string dummy = PasswordHash::Make("unused-password");
+    bool ok = PasswordHash::Verify(password, stored.empty() ? dummy : stored);
+    if (!ok || uid <= 0)
+        return std::nullopt;
+    return uid;
+}
+
+std::string AccountStore::IssueToken(int uid, int days)
+{
+    std::string token = PasswordHash::RandomHex(16);
+    auto lock = mDb.Lock();
+    auto purge = mDb.Prepare("DELETE FROM tokens WHERE expires < ?");
+    purge.Bind(1, NowSeconds());
+    purge.Step();
+    auto insert = mDb.Prepare("INSERT INTO tokens (tokenhash, uid, expires) VALUES (?, ?, ?)");
+    insert.Bind(1, PasswordHash::Sha256Hex(token)).Bind(2, uid).Bind(3, NowSeconds() + int64_t(days) * 86400);
+    insert.Step();
+    return token;
+}
+
+bool AccountStore::TokenBelongsTo(const std::string& token, int uid)
+{
+    if (token.empty() || uid <= 0)
+        return false;
+    std::string hash = PasswordHash::Sha256Hex(token);
+    auto lock = mDb.Lock();
+    auto q = mDb.Prepare("SELECT uid, expires FROM tokens WHERE tokenhash = ?");
+    q.Bind(1, hash);
+    return q.Step() && q.Int(0) == uid && q.Int(1) >= NowSeconds();
+}
+
+int AccountStore::ExtraSlots(int uid)
+{
+    auto lock = mDb.Lock();
+    auto q = mDb.Prepare("SELECT extraslots FROM accounts WHERE uid = ?");
+    q.Bind(1, uid);
+    return q.Step() ? static_cast<int>(q.Int(0)) : 0;
+}
+
+void AccountStore::AddExtraSlot(int uid)
+{
+    auto lock = mDb.Lock();
+    auto q = mDb.Prepare("UPDATE accounts SET extraslots = extraslots + 1 WHERE uid = ?");
+    q.Bind(1, uid);
+    q.Step();
+}
+
+} // namespace server

@@ -1,0 +1,127 @@
+#include "server/RequestGuard.h"
+
+#include <openssl/crypto.h>
+
+#include <charconv>
+#include <set>
+
+#include "net/payload/RequestSign.h"
+
+namespace server {
+
+namespace {
+const std::set<std::string_view> kQueryKeys = { "cmd", "pl", "uid", "vn", "mid", "time", "novelid", "lineid", "ot",
+    "model", "sys", "chl", "token", "sc", "vc" };
+const std::set<std::string_view> kRequiredKeys = { "cmd", "pl", "uid", "vn", "mid", "time", "token" };
+
+std::optional<int64_t> ParseInt64(std::string_view text)
+{
+    int64_t v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || p != text.data() + text.size())
+        return std::nullopt;
+    return v;
+}
+}
+
+std::optional<int> RequestGuard::ParseInt(std::string_view text)
+{
+    int v = 0;
+    if (text.size() > 1 && text[0] == '+')
+        return std::nullopt;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || p != text.data() + text.size())
+        return std::nullopt;
+    return v;
+}
+
+bool RequestGuard::SplitForm(std::string_view text, std::vector<std::pair<std::string, std::string>>& out)
+{
+    out.clear();
+    if (text.empty())
+        return true;
+    std::set<std::string> names;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view pair = text.substr(start, end - start);
+        size_t eq = pair.find('=');
+        if (eq == std::string_view::npos)
+            return false;
+        std::string name = RequestSign::FormDecode(pair.substr(0, eq));
+        if (name.empty() || !names.insert(name).second)
+            return false;
+        out.emplace_back(std::move(name), RequestSign::FormDecode(pair.substr(eq + 1)));
+        start = end + 1;
+    }
+    return true;
+}
+
+RequestGuard::Outcome RequestGuard::Check(std::string_view rawQuery, std::string_view sign, int64_t nowMs)
+{
+    Outcome out;
+    auto refuse = [&](eApiCode code, std::string msg) {
+        out.refusal = ApiReply::Fail(code, std::move(msg));
+        return out;
+    };
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (!SplitForm(rawQuery, pairs))
+        return refuse(eApiCode::BAD_PARAMS, "请求参数格式错误");
+    ApiQuery q;
+    for (auto& [k, v] : pairs) {
+        if (!kQueryKeys.count(k))
+            return refuse(eApiCode::BAD_PARAMS, "未知的公共参数: " + k);
+        q.values[k] = v;
+    }
+    for (auto key : kRequiredKeys)
+        if (!q.values.count(std::string(key)))
+            return refuse(eApiCode::BAD_PARAMS, "缺少公共参数: " + std::string(key));
+    auto cmd = ParseInt(q.values["cmd"]);
+    auto uid = ParseInt(q.values["uid"]);
+    auto time = ParseInt64(q.values["time"]);
+    if (!cmd || !uid || *uid < 0 || !time || q.values["pl"] != "1")
+        return refuse(eApiCode::BAD_PARAMS, "公共参数格式错误");
+    if (auto it = q.values.find("lineid"); it != q.values.end() && !it->second.empty()) {
+        auto line = ParseInt(it->second);
+        if (!line || *line < 0)
+            return refuse(eApiCode::BAD_PARAMS, "公共参数格式错误: lineid");
+        q.lineid = *line;
+    }
+    q.cmd = *cmd;
+    q.uid = *uid;
+    q.time = *time;
+    q.token = q.values["token"];
+
+    RequestSign::Values v;
+    v.cmd = q.cmd;
+    v.uid = q.values["uid"];
+    v.vn = q.values["vn"];
+    v.mid = q.values["mid"];
+    v.time = q.time;
+    std::string expected = RequestSign::Sign(RequestSign::SignedPart(v), mAppKey);
+    if (sign.size() != expected.size() || CRYPTO_memcmp(sign.data(), expected.data(), expected.size()) != 0)
+        return refuse(eApiCode::BAD_SIGN, "签名校验失败");
+    if (q.time < nowMs - mWindowMs || q.time > nowMs + mWindowMs)
+        return refuse(eApiCode::STALE_TIME, "请求时间无效，请校准设备时间");
+    if (!Remember(expected, nowMs))
+        return refuse(eApiCode::REPLAYED, "重复的请求");
+    out.query = std::move(q);
+    return out;
+}
+
+bool RequestGuard::Remember(const std::string& sign, int64_t nowMs)
+{
+    std::lock_guard lock(mMutex);
+    if (nowMs >= mNextPurge) {
+        // A signature outside the window is refused by the time check anyway,
+        // so it need not be remembered any longer.
+        for (auto it = mSeen.begin(); it != mSeen.end();)
+            it = it->second < nowMs ? mSeen.erase(it) : std::next(it);
+        mNextPurge = nowMs + 10000;
+    }
+    return mSeen.emplace(sign, nowMs + 2 * mWindowMs).second;
+}
+
+} // namespace server

@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Result.h"
+#include "engine/json/Json.h"
+
+namespace server {
+
+// The server's settings file. Keys are secrets handed out with the settings,
+// never compiled in; `init-settings` generates a fresh set.
+struct ServerSettings {
+    std::string listen = "127.0.0.1:0";
+    std::string database;
+    std::string storydir;
+    std::string appkey;     // 32 lowercase hexadecimal characters, shared with the client
+    std::string payloadkey; // 16 letters or digits, shared with the client
+    std::string rsaprivatekey; // PEM text of the key whose public half the client holds
+    std::string tlscert;    // PEM file paths; both set = HTTPS
+    std::string tlskey;
+    std::string publicurl;  // base address the client reaches, e.g. "http://127.0.0.1:8080"; empty = the listen address
+    std::string resourcepath = "/res";
+    std::string resourcedir; // static content served under resourcepath (never the story folder: it holds the rules)
+    std::string bootstrapfile; // 32 hexadecimal characters + ".txt"
+    int signwindowseconds = 300;
+    int tokendays = 30;
+    int maxbodybytes = 65536;
+    int threads = 64;
+    DS_JSON(listen, database, storydir, appkey, payloadkey, rsaprivatekey, tlscert, tlskey, publicurl, resourcepath,
+        resourcedir, bootstrapfile, signwindowseconds, tokendays, maxbodybytes, threads)
+
+    static engine::Result<ServerSettings> Load(const std::string& path);
+    // Every setting the server cannot run without, with the reason when one is missing or malformed.
+    engine::Status Validate() const;
+};
+
+} // namespace server

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/Database.h"
+#include "server/ReaderState.h"
+#include "server/ServerRecords.h"
+
+namespace server {
+
+// One filled save slot as stored.
+struct SlotRow {
+    int storeid = 0;
+    int index = 0;
+    int lineid = 0;
+    std::string title;
+    std::string cont;
+    int bgid = 0;
+    int skyid = 0;
+    int64_t saved = 0;
+    ReaderState state;
+};
+
+// Reading state per reader and line, chapter-entry snapshots, save slots,
+// earned rewards and error reports. Every value goes through bound parameters.
+class StateStore {
+public:
+    explicit StateStore(Database& db)
+        : mDb(db)
+    {
+    }
+    std::optional<ReaderState> LoadState(int uid, int lineid);
+    void SaveState(int uid, int lineid, const ReaderState& state);
+    void ClearEntries(int uid, int lineid);
+    void SaveEntry(int uid, int lineid, int chapterid, const ReaderState& state);
+    std::optional<ReaderState> LoadEntry(int uid, int lineid, int chapterid);
+
+    std::vector<SlotRow> ListSlots(int uid);
+    // Replaces whatever the slot held; returns the new storeid.
+    int SaveSlot(int uid, const SlotRow& row);
+    // Only a slot of this reader: another reader's storeid finds nothing.
+    std::optional<SlotRow> LoadSlot(int uid, int storeid);
+
+    void AddReward(int uid, const ReqSureShareInfo& reward);
+    // Rewards of a type matching the given fields (a field of -1 matches any value).
+    bool HasReward(int uid, int type, int chapterid, int branchid, int conid, int lineid, bool unusedOnly);
+    // Marks one matching unused reward used; false when there is none.
+    bool UseReward(int uid, int type, int chapterid, int branchid);
+
+    void AddErrorReport(int uid, const std::string& report);
+
+private:
+    Database& mDb;
+};
+
+} // namespace server

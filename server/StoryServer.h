@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/Result.h"
+#include "server/GameService.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace server {
+
+// The HTTP(S) front of the game service: the API at /api/v2, the encrypted
+// server-directory file and static content (with Range) under the resource path.
+class StoryServer {
+public:
+    StoryServer(ServerSettings settings, std::shared_ptr<const StoryBook> story, std::unique_ptr<Database> db, RsaPrivateKey rsa);
+    ~StoryServer();
+
+    // Binds host:port (port 0 picks a free one) and returns the port.
+    engine::Result<int> Bind(const std::string& host, int port);
+    // Serves until Stop(); returns false when serving failed.
+    bool Run();
+    void Stop();
+    // The directory answer the bootstrap file carries, encrypted with the payload key.
+    std::string BootstrapText() const;
+
+private:
+    void Routes();
+
+    ServerSettings mSettings;
+    std::unique_ptr<Database> mDb;
+    std::unique_ptr<GameService> mService;
+    std::unique_ptr<httplib::Server> mHttp;
+    std::string mHost;
+    int mPort = 0;
+};
+
+} // namespace server

@@ -1,0 +1,136 @@
+// storyserver: the self-hostable game server of the detective story.
+//
+//   storyserver --settings FILE --story DIR --db FILE --listen HOST:PORT
+//   storyserver adduser NAME --settings FILE [--db FILE]     (password on stdin)
+//   storyserver init-settings --client FILE --server FILE [--public-url URL]
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <iostream>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "net/payload/AesEncryptUtil.h"
+#include "server/AccountStore.h"
+#include "server/KeySetWriter.h"
+#include "server/StoryServer.h"
+
+using namespace server;
+
+namespace {
+StoryServer* gServer = nullptr;
+
+void OnSignal(int)
+{
+    if (gServer)
+        gServer->Stop();
+}
+
+bool SplitListen(const std::string& listen, std::string& host, int& port)
+{
+    size_t colon = listen.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    host = listen.substr(0, colon);
+    auto p = RequestGuard::ParseInt(listen.substr(colon + 1));
+    if (host.empty() || !p || *p < 0 || *p > 65535)
+        return false;
+    port = *p;
+    return true;
+}
+
+int Fail(const std::string& text)
+{
+    std::cerr << "storyserver: " << text << std::endl;
+    return 1;
+}
+}
+
+int main(int argc, char** argv)
+{
+    CLI::App app { "The detective story's game server" };
+    app.fallthrough(); // --settings and --db may follow the subcommand
+    std::string settingsPath, storyDir, dbPath, listen;
+    app.add_option("--settings", settingsPath, "server settings file");
+    app.add_option("--story", storyDir, "folder holding rules.json and the story data");
+    app.add_option("--db", dbPath, "SQLite database file");
+    app.add_option("--listen", listen, "HOST:PORT (port 0 picks a free port)");
+
+    std::string userName;
+    auto* addUser = app.add_subcommand("adduser", "create an account; the password is read from stdin");
+    addUser->add_option("name", userName)->required();
+
+    KeySetWriter::Options keys;
+    auto* init = app.add_subcommand("init-settings", "generate a fresh local key set for client and server");
+    init->add_option("--client", keys.clientPath, "client settings.json to write")->required();
+    init->add_option("--server", keys.serverPath, "server settings file to write")->required();
+    init->add_option("--public-url", keys.publicUrl, "address the client reaches the server at");
+    init->add_option("--listen-address", keys.listen, "HOST:PORT the server listens on");
+    CLI11_PARSE(app, argc, argv);
+
+    if (*init) {
+        keys.database = dbPath;
+        keys.storyDir = storyDir;
+        if (auto st = KeySetWriter::Write(keys); !st)
+            return Fail(st.Error());
+        std::cout << "wrote " << keys.serverPath << " and " << keys.clientPath << std::endl;
+        return 0;
+    }
+
+    if (settingsPath.empty())
+        return Fail("--settings is required");
+    auto settings = ServerSettings::Load(settingsPath);
+    if (!settings)
+        return Fail(settings.Error());
+    if (!dbPath.empty())
+        settings->database = dbPath;
+    if (!storyDir.empty())
+        settings->storydir = storyDir;
+    if (!listen.empty())
+        settings->listen = listen;
+    if (auto st = settings->Validate(); !st)
+        return Fail("settings: " + st.Error());
+    if (settings->database.empty())
+        return Fail("no database: give --db or set database in the settings");
+    auto db = Database::Open(settings->database);
+    if (!db)
+        return Fail(db.Error());
+
+    if (*addUser) {
+        std::string password;
+        std::getline(std::cin, password);
+        if (!password.empty() && password.back() == '\r')
+            password.pop_back();
+        AccountStore accounts(*db.Value());
+        auto uid = accounts.CreateUser(userName, password);
+        if (!uid)
+            return Fail(uid.Error());
+        std::cout << "created account " << userName << " (uid " << uid.Value() << ")" << std::endl;
+        return 0;
+    }
+
+    if (settings->storydir.empty())
+        return Fail("no story: give --story or set storydir in the settings");
+    auto story = StoryBook::Load(settings->storydir, settings->payloadkey);
+    if (!story)
+        return Fail(story.Error());
+    auto rsa = RsaPrivateKey::FromPem(settings->rsaprivatekey);
+    if (!rsa)
+        return Fail(rsa.Error());
+    std::string host;
+    int port = 0;
+    if (!SplitListen(settings->listen, host, port))
+        return Fail("listen must be HOST:PORT, not " + settings->listen);
+
+    StoryServer httpServer(settings.Value(), story.Value(), std::move(db).Value(), rsa.Value());
+    auto bound = httpServer.Bind(host, port);
+    if (!bound)
+        return Fail(bound.Error());
+    gServer = &httpServer;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::cout << "listening on " << host << ":" << bound.Value() << std::endl;
+    bool ok = httpServer.Run();
+    gServer = nullptr;
+    return ok ? 0 : 1;
+}

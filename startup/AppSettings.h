@@ -1,0 +1,70 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Result.h"
+#include "engine/json/Json.h"
+
+// Rewarded-advertisement settings: one placement id per use (nine-digit
+// texts issued by the advertisement platform) and the SDK start-up values.
+struct AdSettings {
+    std::string dead;    // revive at an ending
+    std::string ask;     // hint in a questioning scene
+    std::string ana;     // reasoning hint
+    std::string store;   // unlock a save slot
+    std::string chapter; // continue a chapter from the diary
+    std::string appId;
+    std::string appName;
+    std::string mediationConfig;
+    DS_JSON(dead, ask, ana, store, chapter, appId, appName, mediationConfig)
+};
+
+// The two store pages of the main menu, for the "hykb" store and for TapTap.
+struct StorePageSettings {
+    std::string hykbFirst;
+    std::string hykbSecond;
+    std::string taptapFirst;
+    std::string taptapSecond;
+    DS_JSON(hykbFirst, hykbSecond, taptapFirst, taptapSecond)
+};
+
+// The client's "settings.json", shipped beside its packaged assets: every
+// address, key and id that is supplied with the build rather than compiled in.
+// Keys are secrets: nothing here is ever logged.
+struct AppSettings {
+    std::string bootstrapHost;               // resource host serving the bootstrap file
+    std::string bootstrapFile;               // 32 hexadecimal characters + ".txt"
+    std::vector<std::string> versionCheckUrls; // used when the directory has no address list
+    std::string appKey;                      // mixed into request signatures, never sent
+    std::string payloadKey;                  // 16 letters or digits
+    std::string serverPublicKey;             // Base64 SubjectPublicKeyInfo
+    std::string serverPublicKeyXml;          // derived from serverPublicKey when empty
+    std::string channel = "hobev";
+    int novelId = 3782;
+    AdSettings ads;
+    std::string analyticsId;
+    std::string resourceHostOld;             // marker in close-up addresses to replace…
+    std::string resourceHostNew;             // …by this one
+    StorePageSettings storePages;
+    std::string partnerBuildId;
+    std::string rigPackageExtension;         // without the dot and the platform letter
+    std::string caFile;                      // extra CA bundle for TLS; empty = the system's
+    DS_JSON(bootstrapHost, bootstrapFile, versionCheckUrls, appKey, payloadKey, serverPublicKey, serverPublicKeyXml,
+        channel, novelId, ads, analyticsId, resourceHostOld, resourceHostNew, storePages, partnerBuildId,
+        rigPackageExtension, caFile)
+
+    static engine::Result<AppSettings> FromJson(std::string_view text);
+    // Reads and checks the file; the reason names the file, never a key.
+    static engine::Result<AppSettings> Load(const std::string& path);
+
+    // Checks the forms of the keys: the payload key, the public key, the application key.
+    engine::Status Validate() const;
+
+    // Hands the keys to the cipher utilities and the rig extension to the
+    // story code, and makes these the settings of the process.
+    void Apply() const;
+
+    // The settings in force; empty settings before Apply.
+    static const AppSettings& Current();
+};

@@ -1,0 +1,9 @@
+#pragma once
+#include "startup/entry/InitPlatform.h"
+
+// The desktop initialiser.
+class InitPCPlatform : public InitPlatform {
+public:
+    void InitConfig(const std::string& configInfo) override;
+    void LoginSuc(const std::optional<JUserInfo>& userInfo) override { }
+};

@@ -1,0 +1,36 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "framework/MonoBase.h"
+
+class UIEntry;
+
+// The road from launch to the main menu: splash, first-start video, server
+// directory, version check with address rotation, hand-over.
+class LogicEntry : public LogicBase {
+public:
+    UIEntry* mUI = nullptr;
+    int mRetryCount = 3;
+    int mUrlNum = 0;
+    // QA: skip the first-start video (the preference is left as it is).
+    static inline bool SkipIntro = false;
+    // The initialiser and other parts of the entry screen that go with it.
+    std::vector<engine::Node*> mEntryNodes;
+
+    void Start() override;
+    void AnalysisMsg(MsgBase& msg) override;
+
+    void ShowExitPopup(const std::string& text);
+    void ShowInitRetry(const std::string& text, std::function<void()> retry);
+    // The base address of the next version check (the command adds "/api/v2").
+    std::string NextCheckUrl();
+
+private:
+    void DoGameEntry();
+    void AfterSplash();
+    void DoCheckUpdate();
+    void CheckVersion();
+    void EnterGame();
+    void HandOver();
+};

@@ -1,0 +1,178 @@
+#include "startup/update/ResUnZipHelperNew.h"
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "framework/StoryMsgRecords.h"
+#include "startup/ZipExtractor.h"
+
+using engine::Log;
+namespace fs = std::filesystem;
+
+void ResUnZipHelperNew::Start()
+{
+    MsgIds = { ChannelRes::UnZip, ChannelRes::FirstResUnZip };
+    RegistMsg(MsgIds);
+}
+
+void ResUnZipHelperNew::AnalysisMsg(MsgBase& msg)
+{
+    switch (msg.MsgId) {
+    case ChannelRes::UnZip: StartCoroutine(UnZipDownloaded(msg.shared_from_this())); break;
+    case ChannelRes::FirstResUnZip: StartCoroutine(UnZipFirstRun(msg.shared_from_this())); break;
+    default: LogUnhandled(msg); break;
+    }
+}
+
+namespace {
+// What the worker shares with the main thread: the progress and an error text.
+struct Shared {
+    std::atomic<float> progress { 0 };
+    std::mutex lock;
+    std::string error;
+    std::atomic<bool> finished { false };
+};
+}
+
+engine::Task ResUnZipHelperNew::UnZip(std::string zipFilePath, std::string targetDirectory, std::function<void()> unZipDone,
+    std::function<void(float)> unZipProgress, std::function<void(const std::string&)> unZipError, bool DeleteOriginFile)
+{
+    std::error_code ec;
+    if (!fs::is_directory(targetDirectory, ec)) {
+        if (unZipError)
+            unZipError("指定的目录: " + targetDirectory + " 不存在!");
+        co_return;
+    }
+    if (targetDirectory.back() != '/')
+        targetDirectory += '/';
+
+    std::string url = zipFilePath.rfind("file://", 0) == 0 ? zipFilePath : "file://" + zipFilePath;
+    engine::HttpCall call = engine::HttpClient::Instance().Send(engine::HttpRequest::Get(url));
+    const engine::HttpResponse& read = co_await call;
+    if (!read.Ok()) {
+        if (unZipError)
+            unZipError("获取文件失败: " + read.error);
+        co_return;
+    }
+
+    auto shared = std::make_shared<Shared>();
+    // The worker owns its copy of the archive, so a destroyed step leaves it
+    // nothing dangling; it is joined before this step ends.
+    std::thread worker([shared, archive = read.body, targetDirectory] {
+        auto status = ZipExtractor::Extract(archive, targetDirectory, &shared->progress);
+        if (!status) {
+            std::lock_guard guard(shared->lock);
+            shared->error = status.Error();
+        } else {
+            Log::Info("正常解压完毕,手动执行1");
+        }
+        shared->finished = true;
+    });
+    struct Joiner {
+        std::thread& t;
+        ~Joiner()
+        {
+            if (t.joinable())
+                t.join();
+        }
+    } joiner { worker };
+
+    for (;;) {
+        co_await engine::WaitSeconds(0.1);
+        std::string error;
+        {
+            std::lock_guard guard(shared->lock);
+            error = shared->error;
+        }
+        if (!error.empty()) {
+            if (unZipError)
+                unZipError(error);
+            co_return;
+        }
+        float progress = shared->progress.load();
+        if (unZipProgress)
+            unZipProgress(progress);
+        if (progress >= 1 && shared->finished) {
+            if (unZipDone)
+                unZipDone();
+            if (DeleteOriginFile) {
+                fs::remove(zipFilePath.rfind("file://", 0) == 0 ? zipFilePath.substr(7) : zipFilePath, ec);
+                if (ec)
+                    Log::Error("删除文件失败:" + ec.message());
+            }
+            co_return;
+        }
+    }
+}
+
+engine::Task ResUnZipHelperNew::UnZipDownloaded(std::shared_ptr<MsgBase> request)
+{
+    auto& msg = request->As<MsgUnZip>();
+    for (size_t i = 0; i < msg.ZipPath.size(); ++i) {
+        Log::Info("开始解压第" + std::to_string(i) + "个");
+        auto progress = MsgLogicUnZip::Create(msg.ProgressInfoID);
+        progress->SumIndex = static_cast<int>(msg.ZipPath.size());
+        progress->CurrentFileIndex = static_cast<int>(i);
+        progress->ShowName = i < msg.ZipName.size() ? msg.ZipName[i] : std::string();
+        bool done = false, failed = false;
+        co_await UnZip(
+            msg.ZipPath[i], msg.UnZipPath, [&] { done = true; },
+            [&](float p) {
+                progress->Progress = p;
+                SendMsg(std::static_pointer_cast<MsgBase>(progress));
+            },
+            [&](const std::string& error) {
+                failed = true;
+                auto report = std::make_shared<MsgUnZipError>(msg.ErrorID);
+                report->IsDlc = false;
+                report->ErrorMsg = error;
+                report->ResData = msg.ResConfigData;
+                SendMsg(std::static_pointer_cast<MsgBase>(report));
+            },
+            true);
+        if (failed || !done)
+            co_return;
+        auto finished = MsgLogicUnZip::Create(msg.BackDoneID);
+        finished->ResData = msg.ResConfigData;
+        finished->CurrentFileIndex = static_cast<int>(i);
+        finished->SumIndex = static_cast<int>(msg.ZipPath.size());
+        finished->ptype = i < msg.PType.size() ? msg.PType[i] : 0;
+        finished->ISFinish = i + 1 == msg.ZipPath.size();
+        Log::Info("解压完成第" + std::to_string(i) + "个");
+        SendMsg(std::static_pointer_cast<MsgBase>(finished));
+    }
+}
+
+engine::Task ResUnZipHelperNew::UnZipFirstRun(std::shared_ptr<MsgBase> request)
+{
+    auto& msg = request->As<MsgFirstResUnZip>();
+    auto progress = MsgLogicUnZip::Create(msg.ProgressInfoID);
+    progress->SumIndex = 1;
+    progress->CurrentFileIndex = 0;
+    progress->ShowName = msg.ZipName;
+    Log::Info("开始解压资源包");
+    co_await UnZip(
+        msg.ZipPath, msg.UnZipTargetPath,
+        [&] {
+            Log::Info("解压完成");
+            auto done = std::make_shared<MsgFirstUnZipProgress>(msg.BackDoneID);
+            done->ResConfigData = msg.ResConfigData;
+            done->ResDlcConfigData = msg.ResDlcConfigData;
+            SendMsg(std::static_pointer_cast<MsgBase>(done));
+        },
+        [&](float p) {
+            progress->Progress = p;
+            SendMsg(std::static_pointer_cast<MsgBase>(progress));
+        },
+        [&](const std::string& error) {
+            auto report = std::make_shared<MsgUnZipError>(msg.ErrorID);
+            report->IsDlc = true;
+            report->ErrorMsg = error;
+            SendMsg(std::static_pointer_cast<MsgBase>(report));
+        },
+        false);
+}

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "engine/backend/sdl/SdlBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UISystem.h"
+
+using namespace engine;
+
+namespace {
+// Starts Xvfb on a free display when there is no display, and stops it again.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display) {
+            mOk = true;
+            return;
+        }
+        if (!std::filesystem::exists("/usr/bin/Xvfb")) {
+            mWhy = "Xvfb is not installed";
+            return;
+        }
+        for (int n = 99; n < 160 && !mOk; ++n) {
+            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (std::filesystem::exists(lock) || std::filesystem::exists(sock))
+                continue;
+            std::string name = ":" + std::to_string(n);
+            pid_t pid = fork();
+            if (pid == 0) {
+                execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            if (pid < 0)
+                break;
+            for (int i = 0; i < 100 && !std::filesystem::exists(sock); ++i) {
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG) == pid)
+                    break; // it died: the display was taken after all
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (std::filesystem::exists(sock)) {
+                mPid = pid;
+                setenv("DISPLAY", name.c_str(), 1);
+                mOk = true;
+            } else {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+        if (!mOk && mWhy.empty())
+            mWhy = "could not start Xvfb";
+    }
+    ~VirtualDisplay()
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+            unsetenv("DISPLAY");
+        }
+    }
+    bool Ok() const { return mOk; }
+    const std::string& Why() const { return mWhy; }
+
+private:
+    pid_t mPid = -1;
+    bool mOk = false;
+    std::string mWhy;
+};
+
+int CountInk(const Texture& t, Rect r, Color32 bg)
+{
+    int n = 0;
+    for (int y = int(r.y); y < int(r.YMax()); ++y)
+        for (int x = int(r.x); x < int(r.XMax()); ++x) {
+            Color32 p = t.GetPixel(x, y);
+            if (std::abs(p.r - bg.r) + std::abs(p.g - bg.g) + std::abs(p.b - bg.b) > 60)
+                ++n;
+        }
+    return n;
+}
+}
+
+TEST(SdlBackendTest, OptionsFromTheCommandLine)
+{
+    auto o = SdlWindowOptions::FromArgs({ "--window", "800x600", "--no-vsync" });
+    ASSERT_TRUE(o.Ok());
+    EXPECT_EQ(o->width, 800);
+    EXPECT_EQ(o->height, 600);
+    EXPECT_FALSE(o->vsync);
+    EXPECT_TRUE(SdlWindowOptions::FromArgs({ "--fullscreen" })->fullscreen);
+    EXPECT_EQ(SdlWindowOptions::FromArgs({ "--window=1024X768" })->width, 1024);
+    for (const char* bad : { "800", "x600", "800x", "10x10", "800x600x2", "abcxdef" })
+        EXPECT_FALSE(SdlWindowOptions::FromArgs({ "--window", bad }).Ok()) << bad;
+}
+
+TEST(SdlBackendTest, RealWindowShowsWidgetsTakesClicksAndIdlesWithoutPresenting)
+{
+    VirtualDisplay display;
+    if (!display.Ok())
+        GTEST_SKIP() << display.Why();
+    auto& engine = Engine::Instance();
+    engine.Reset();
+    UISystem::Instance().Install();
+
+    SdlWindowOptions options;
+    options.width = 960;
+    options.height = 540;
+    options.vsync = false;
+    SdlBackend backend(options);
+    Status opened = backend.Open();
+    if (!opened)
+        GTEST_SKIP() << opened.Error();
+    engine.SetBackend(&backend);
+
+    Node* canvasNode = Node::Create("Canvas");
+    canvasNode->AddComponent<Canvas>();
+    Node* bg = Node::Create("Background", canvasNode);
+    bg->Rect().Stretch();
+    bg->AddComponent<Image>()->SetColor({ 0.1f, 0.1f, 0.14f, 1 });
+    Node* title = Node::Create("Title", canvasNode);
+    title->Rect().anchoredPosition = { 0, 250 };
+    title->Rect().sizeDelta = { 1400, 120 };
+    auto* label = title->AddComponent<Label>();
+    label->SetFontSize(80);
+    label->SetAlignment(eAlignment::MiddleCenter);
+    label->SetText("迷雾中的<color=#FF3030>侦探</color>");
+    Node* btnNode = Node::Create("Button", canvasNode);
+    btnNode->Rect().anchoredPosition = { 0, -200 };
+    btnNode->Rect().sizeDelta = { 420, 120 };
+    btnNode->AddComponent<Image>()->SetColor({ 0.8f, 0.58f, 0.4f, 1 });
+    auto* button = btnNode->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    Node* btnText = Node::Create("Text", btnNode);
+    btnText->Rect().Stretch();
+    auto* btnLabel = btnText->AddComponent<Label>();
+    btnLabel->SetText("开始阅读");
+    btnLabel->SetFontSize(56);
+    btnLabel->SetAlignment(eAlignment::MiddleCenter);
+    btnLabel->SetColor(Color::Black());
+
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            backend.PollEvents();
+            engine.Step(1.0 / 60);
+        }
+    };
+    frames(3);
+    Vec2 screen = UISystem::Instance().ScreenSize();
+    EXPECT_GE(screen.x, 960 * backend.PixelDensity() - 1);
+
+    auto shot = backend.Screenshot();
+    ASSERT_TRUE(shot);
+    std::filesystem::path dir = std::filesystem::current_path() / "test-artifacts" / "ui";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(shot->SavePNG((dir / "sdl_window_960x540.png").string()).Ok());
+    Rect titleBox = UISystem::Instance().ScreenRectOf(title);
+    EXPECT_GT(CountInk(*shot, titleBox, Color32::From({ 0.1f, 0.1f, 0.14f, 1 })), 2000);
+
+    // Idle frames present nothing.
+    uint64_t presents = backend.PresentCount();
+    frames(10);
+    EXPECT_EQ(backend.PresentCount(), presents);
+
+    // A click as SDL delivers it (window points) reaches the button.
+    Vec2 c = UISystem::Instance().ScreenCenterOf(btnNode) / backend.PixelDensity();
+    for (Uint32 type : { Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP) }) {
+        SDL_Event e {};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = int(c.x);
+        e.button.y = int(c.y);
+        backend.HandleEvent(e);
+    }
+    frames(1);
+    EXPECT_EQ(clicks, 1);
+    engine.Reset();
+}

@@ -1,0 +1,311 @@
+#include "tools/storyc/StoryLinter.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "story/StoryEnums.h"
+#include "tools/storyc/ScriptText.h"
+
+namespace storyc {
+
+namespace {
+    bool IsScreenWord(const std::string& s) { return s == "white" || s == "black" || s == "clear" || s == "follow"; }
+    bool IsAddress(const std::string& s) { return s.find("http") != std::string::npos; }
+}
+
+StoryLinter::StoryLinter(const StoryScript& story, const CompiledStory& compiled, Diagnostics& diagnostics)
+    : mStory(story)
+    , mCompiled(compiled)
+    , mDiagnostics(diagnostics)
+{
+}
+
+void StoryLinter::SetAssets(std::set<std::string> assets, std::string rigExtension)
+{
+    mAssets = std::move(assets);
+    mRigExtension = std::move(rigExtension);
+}
+
+std::set<std::string> StoryLinter::AssetsInFolder(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file())
+            out.insert(fs::relative(it->path(), folder).generic_string());
+    return out;
+}
+
+std::set<std::string> StoryLinter::AssetsInList(const std::string& listFile)
+{
+    std::set<std::string> out;
+    std::ifstream in(listFile);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string item(Trim(line));
+        if (!item.empty() && item[0] != '#')
+            out.insert(item);
+    }
+    return out;
+}
+
+void StoryLinter::Run()
+{
+    CheckReachability();
+    CheckChoices();
+    CheckWaysOn();
+    CheckClues();
+    CheckReasoning();
+    if (mAssets) {
+        CheckAssets();
+        CheckRigs();
+    }
+}
+
+bool StoryLinter::AllOptionsJump(const ScriptChoice& choice)
+{
+    if (choice.options.empty())
+        return false;
+    if (!choice.combinations.empty())
+        return std::all_of(choice.combinations.begin(), choice.combinations.end(),
+                   [](const ScriptResult& r) { return !r.jump.empty(); })
+            && std::any_of(choice.combinations.begin(), choice.combinations.end(), [](const ScriptResult& r) { return r.fallback; });
+    return std::all_of(choice.options.begin(), choice.options.end(), [](const ScriptOption& o) { return !o.result.jump.empty(); });
+}
+
+void StoryLinter::CheckReachability()
+{
+    std::map<std::string, const ScriptChapter*> byLabel;
+    for (const auto& c : mStory.chapters)
+        byLabel[c.label] = &c;
+    std::set<std::string> reached;
+    std::vector<std::string> todo;
+    for (const auto& line : mStory.lines)
+        todo.push_back(line.start);
+    if (mStory.lines.empty())
+        for (const auto& c : mStory.chapters)
+            if (!c.isRoot) {
+                todo.push_back(c.label);
+                break;
+            }
+    for (const auto& attr : mStory.attributes)
+        if (!attr.deathChapter.empty())
+            todo.push_back(attr.deathChapter);
+    while (!todo.empty()) {
+        std::string label = todo.back();
+        todo.pop_back();
+        auto it = byLabel.find(label);
+        if (it == byLabel.end() || !reached.insert(label).second)
+            continue;
+        const ScriptChapter& c = *it->second;
+        for (const auto& exit : c.exits)
+            for (const auto* target : { &exit.chapter, &exit.egg, &exit.reviveChapter })
+                if (!target->empty())
+                    todo.push_back(*target);
+        for (const auto& node : c.nodes) {
+            for (const auto& b : node.branches)
+                todo.push_back(b.chapter);
+            if (!node.choice)
+                continue;
+            for (const auto& o : node.choice->options)
+                if (!o.result.jump.empty())
+                    todo.push_back(o.result.jump);
+            for (const auto& r : node.choice->combinations)
+                if (!r.jump.empty())
+                    todo.push_back(r.jump);
+        }
+    }
+    for (const auto& c : mStory.chapters) {
+        if (c.isRoot)
+            continue;
+        if (!reached.count(c.label)) {
+            mDiagnostics.Warning(c.at, "chapter \"" + c.label + "\" is never reached");
+            continue;
+        }
+        // Every option of a choice jumping away leaves the lines after it unread.
+        for (size_t i = 0; i + 1 < c.nodes.size(); ++i)
+            if (c.nodes[i].choice && AllOptionsJump(*c.nodes[i].choice)) {
+                mDiagnostics.Warning(c.nodes[i + 1].at, "this line is never reached: every option of the choice above leaves the chapter");
+                break;
+            }
+    }
+}
+
+void StoryLinter::CheckChoices()
+{
+    for (const auto& c : mStory.chapters)
+        for (const auto& node : c.nodes) {
+            if (!node.choice)
+                continue;
+            const ScriptChoice& choice = *node.choice;
+            if (choice.options.empty()) {
+                mDiagnostics.Warning(choice.at, "the choice has no options");
+                continue;
+            }
+            if (choice.optype == static_cast<int>(eOptionType::OPT_TYPE_ASK)) {
+                bool right = std::any_of(choice.options.begin(), choice.options.end(), [](const ScriptOption& o) { return o.result.right; })
+                    || std::any_of(choice.combinations.begin(), choice.combinations.end(), [](const ScriptResult& r) { return r.right; });
+                if (!right)
+                    mDiagnostics.Warning(choice.at, "the questioning has no right answer (mark one option \"right\")");
+                continue;
+            }
+            if (choice.optype == static_cast<int>(eOptionType::OPT_TYPE_MULTI)) {
+                bool any = std::any_of(choice.combinations.begin(), choice.combinations.end(), [](const ScriptResult& r) { return !r.Empty(); })
+                    || std::any_of(choice.options.begin(), choice.options.end(), [](const ScriptOption& o) { return !o.result.Empty(); });
+                if (!any)
+                    mDiagnostics.Warning(choice.at, "no combination of this multiple choice leads anywhere");
+                continue;
+            }
+            for (const auto& o : choice.options)
+                if (o.result.Empty())
+                    mDiagnostics.Warning(o.at, "option \"" + o.title + "\" leads nowhere (no reply, change or jump)");
+        }
+}
+
+void StoryLinter::CheckWaysOn()
+{
+    for (const auto& c : mStory.chapters) {
+        if (c.isRoot || c.egg || !c.exits.empty())
+            continue;
+        if (!c.nodes.empty() && c.nodes.back().choice && AllOptionsJump(*c.nodes.back().choice))
+            continue;
+        mDiagnostics.Warning(c.at, "chapter \"" + c.label + "\" has no way on (@next, @ending, @death or @fail)");
+    }
+}
+
+void StoryLinter::NeedAsset(const std::string& path, const ScriptLocation& at, const char* what)
+{
+    if (path.empty() || IsAddress(path) || mAssets->count(path))
+        return;
+    mDiagnostics.Warning(at, std::string("missing ") + what + " \"" + path + "\"");
+}
+
+void StoryLinter::CheckAssets()
+{
+    auto checkNode = [&](const ScriptNode& node) {
+        if (!IsScreenWord(node.bg))
+            NeedAsset(node.bg, node.at, "background");
+        if (!IsScreenWord(node.bg2))
+            NeedAsset(node.bg2, node.at, "background");
+        if (node.music != "clear" && node.music != "follow")
+            NeedAsset(node.music, node.at, "music");
+        for (const auto& s : node.sounds)
+            NeedAsset(s, node.at, "sound");
+        for (const auto& v : node.voices)
+            NeedAsset(v, node.at, "voice");
+        switch (static_cast<eConType>(node.type)) {
+        case eConType::Video3:
+            NeedAsset(node.text, node.at, "video");
+            break;
+        case eConType::PropImage10:
+        case eConType::Image2:
+            NeedAsset(node.text, node.at, "picture");
+            break;
+        default:
+            break;
+        }
+    };
+    for (const auto& c : mStory.chapters)
+        for (const auto& node : c.nodes) {
+            checkNode(node);
+            if (!node.choice)
+                continue;
+            for (const auto& o : node.choice->options)
+                for (const auto& r : o.result.replies)
+                    checkNode(r);
+            for (const auto& combo : node.choice->combinations)
+                for (const auto& r : combo.replies)
+                    checkNode(r);
+        }
+    for (const auto& role : mStory.roles)
+        NeedAsset(role.cloimg, role.at, "close-up picture");
+}
+
+void StoryLinter::CheckRigs()
+{
+    std::set<std::string> shown;
+    auto note = [&](const ScriptNode& node) {
+        for (const auto& s : node.stage)
+            shown.insert(s.role);
+        if (!node.speaker.empty())
+            shown.insert(node.speaker);
+    };
+    for (const auto& c : mStory.chapters)
+        for (const auto& node : c.nodes)
+            note(node);
+    for (const auto& role : mStory.roles) {
+        bool onStage = shown.count(role.name)
+            || std::any_of(role.aliases.begin(), role.aliases.end(), [&](const std::string& a) { return shown.count(a) > 0; });
+        if (!onStage)
+            continue;
+        if (role.spine.empty()) {
+            mDiagnostics.Warning(role.at, "character \"" + role.name + "\" appears on stage but has no rig (spine=)");
+            continue;
+        }
+        std::string stem = role.spine + "." + mRigExtension;
+        bool found = mAssets->count(stem + "i") || mAssets->count(stem + "w") || mAssets->count(stem + "a");
+        if (!found)
+            mDiagnostics.Warning(role.at, "character \"" + role.name + "\" has no rig package \"" + stem + "i\"");
+    }
+}
+
+void StoryLinter::CheckClues()
+{
+    std::set<int> declared;
+    for (const auto& clue : mStory.clues)
+        declared.insert(clue.clueid);
+    std::set<int> used;
+    auto scan = [&](const ScriptNode& node) {
+        for (int id : ClueIdsIn(node.text)) {
+            used.insert(id);
+            if (id <= 0)
+                mDiagnostics.Warning(node.at, "a {clue:} tag without a clue id");
+            else if (!declared.count(id))
+                mDiagnostics.Warning(node.at, "clue " + std::to_string(id) + " is used but never declared (@clue)");
+        }
+    };
+    for (const auto& c : mStory.chapters)
+        for (const auto& node : c.nodes) {
+            scan(node);
+            if (!node.choice)
+                continue;
+            for (const auto& o : node.choice->options)
+                for (const auto& r : o.result.replies)
+                    scan(r);
+            for (const auto& combo : node.choice->combinations)
+                for (const auto& r : combo.replies)
+                    scan(r);
+        }
+    for (const auto& clue : mStory.clues)
+        if (!used.count(clue.clueid))
+            mDiagnostics.Warning(clue.at, "clue " + std::to_string(clue.clueid) + " is declared but no line reveals it");
+}
+
+void StoryLinter::CheckReasoning()
+{
+    for (const auto& c : mStory.chapters)
+        for (const auto& node : c.nodes) {
+            if (node.type != static_cast<int>(eConType::Reasoning21))
+                continue;
+            auto it = std::find_if(mStory.deductions.begin(), mStory.deductions.end(),
+                [&](const ScriptDeduction& d) { return d.anaid == node.anaid; });
+            if (it == mStory.deductions.end() || it->clueids.empty())
+                mDiagnostics.Warning(node.at, "the reasoning has no right combination (no @deduction " + std::to_string(node.anaid) + ")");
+        }
+    // Reply ids in the rules must be reply nodes of the game data, whatever wrote them.
+    std::set<int> replies;
+    for (const auto& r : mCompiled.data.replies)
+        replies.insert(r.conid);
+    if (mCompiled.rules.contains("choices"))
+        for (const auto& choice : mCompiled.rules["choices"])
+            for (const auto& result : choice["results"])
+                for (const auto& id : result["replyconids"])
+                    if (!replies.count(id.get<int>()))
+                        mDiagnostics.Warning({}, "reply id " + std::to_string(id.get<int>()) + " of node "
+                                + std::to_string(choice["conid"].get<int>()) + " does not exist");
+}
+
+} // namespace storyc

@@ -1,0 +1,171 @@
+// storyc: compiles story scripts into the client's data files and the
+// server's rules, lints them, and encrypts or decrypts single data files.
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "net/payload/AesEncryptUtil.h"
+#include "tools/storyc/PackageWriter.h"
+#include "tools/storyc/ScriptParser.h"
+#include "tools/storyc/StoryCompiler.h"
+#include "tools/storyc/StoryLinter.h"
+#include "tools/storyc/StorycSettings.h"
+
+using namespace storyc;
+
+namespace {
+
+bool ReadFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+// Parses and compiles; prints every diagnostic. False when there were errors.
+bool CompileSource(const std::string& src, StoryScript& story, CompiledStory& compiled, Diagnostics& diagnostics)
+{
+    ScriptParser parser(diagnostics);
+    parser.ParsePath(src);
+    story = parser.Story();
+    if (!diagnostics.HasErrors())
+        compiled = StoryCompiler(story, diagnostics).Compile();
+    return !diagnostics.HasErrors();
+}
+
+int Build(const std::string& src, const std::string& out, std::string server, const std::string& settingsPath, bool plain)
+{
+    std::optional<std::string> key;
+    if (!plain) {
+        auto settings = StorycSettings::Load(settingsPath);
+        if (!settings) {
+            std::cerr << "storyc: " << settings.Error() << "\n";
+            return 2;
+        }
+        key = settings->payloadKey;
+    }
+    StoryScript story;
+    CompiledStory compiled;
+    Diagnostics diagnostics;
+    bool ok = CompileSource(src, story, compiled, diagnostics);
+    std::cerr << diagnostics.ToString();
+    if (!ok)
+        return 1;
+    if (server.empty())
+        server = (std::filesystem::path(out).parent_path() / "story-server").string();
+    if (auto s = PackageWriter(key).Write(compiled, out, server); !s) {
+        std::cerr << "storyc: " << s.Error() << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+int Lint(const std::string& src, const std::string& assets, const std::string& rigExt)
+{
+    StoryScript story;
+    CompiledStory compiled;
+    Diagnostics diagnostics;
+    bool ok = CompileSource(src, story, compiled, diagnostics);
+    if (ok) {
+        StoryLinter linter(story, compiled, diagnostics);
+        namespace fs = std::filesystem;
+        std::string list = (fs::is_directory(src) ? fs::path(src) : fs::path(src).parent_path()).append("assets.list").string();
+        if (!assets.empty())
+            linter.SetAssets(StoryLinter::AssetsInFolder(assets), rigExt);
+        else if (fs::exists(list))
+            linter.SetAssets(StoryLinter::AssetsInList(list), rigExt);
+        linter.Run();
+    }
+    std::cout << diagnostics.ToString();
+    return diagnostics.All().empty() ? 0 : 1;
+}
+
+int Crypt(const std::string& file, const std::string& settingsPath, bool encrypt, const std::string& output)
+{
+    auto settings = StorycSettings::Load(settingsPath);
+    if (!settings) {
+        std::cerr << "storyc: " << settings.Error() << "\n";
+        return 2;
+    }
+    std::string text;
+    if (!ReadFile(file, text)) {
+        std::cerr << "storyc: cannot read " << file << "\n";
+        return 2;
+    }
+    auto key = AesEncryptUtil::GetHash(settings->payloadKey);
+    std::string result;
+    if (encrypt) {
+        result = AesEncryptUtil::Encrypt(text, key);
+    } else {
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        auto plain = AesEncryptUtil::Decrypt(text, key);
+        if (!plain) {
+            std::cerr << "storyc: " << file << ": " << plain.Error() << "\n";
+            return 1;
+        }
+        result = plain.Value();
+    }
+    if (output.empty()) {
+        std::cout << result;
+        return 0;
+    }
+    if (auto s = PackageWriter::WriteIfChanged(output, result); !s) {
+        std::cerr << "storyc: " << s.Error() << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app { "storyc: the story compiler" };
+    app.require_subcommand(1);
+
+    std::string src, out, server, settings, assets, rigExt = "rig", file, output;
+    bool plain = false;
+
+    auto* build = app.add_subcommand("build", "compile scripts into the packaged-assets tree and the server's rules");
+    build->add_option("SRC", src, "script file or folder of .story files")->required();
+    build->add_option("OUT", out, "packaged-assets folder to write")->required();
+    build->add_option("--settings", settings, "settings file holding payloadKey");
+    build->add_option("--server", server, "server story folder (default: OUT/../story-server)");
+    build->add_flag("--plain", plain, "write the data files unencrypted");
+
+    auto* lint = app.add_subcommand("lint", "report problems in the scripts with file:line");
+    lint->add_option("SRC", src, "script file or folder")->required();
+    lint->add_option("--assets", assets, "files-cache folder to check assets against (default: SRC/assets.list)");
+    lint->add_option("--rig-extension", rigExt, "rig package extension without dot and platform letter");
+
+    auto* enc = app.add_subcommand("encrypt", "encrypt a data file with the payload key");
+    enc->add_option("FILE", file)->required();
+    enc->add_option("--settings", settings)->required();
+    enc->add_option("-o,--output", output, "write here instead of standard output");
+    auto* dec = app.add_subcommand("decrypt", "decrypt a data file with the payload key");
+    dec->add_option("FILE", file)->required();
+    dec->add_option("--settings", settings)->required();
+    dec->add_option("-o,--output", output, "write here instead of standard output");
+
+    CLI11_PARSE(app, argc, argv);
+    if (build->parsed()) {
+        if (!plain && settings.empty()) {
+            std::cerr << "storyc: build needs --settings FILE (or --plain)\n";
+            return 2;
+        }
+        return Build(src, out, server, settings, plain);
+    }
+    if (lint->parsed())
+        return Lint(src, assets, rigExt);
+    if (enc->parsed())
+        return Crypt(file, settings, true, output);
+    return Crypt(file, settings, false, output);
+}
