@@ -1,46 +1,47 @@
-// The client program: reads its flags, opens its log, builds the scene and
-// runs the frame loop until the reader quits.
+// The client program: reads its flags and settings, opens its log, builds the
+// scene and runs the frame loop until the reader quits.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/ClientOptions.h"
+#include "app/ClientScene.h"
+#include "app/HeadlessNarrator.h"
 #include "app/LogFile.h"
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Node.h"
-#include "framework/MonoBase.h"
-#include "framework/MsgCenter.h"
+#include "engine/media/BuiltinPictures.h"
+#include "engine/platform/DeviceInfo.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Preferences.h"
+#include "engine/ui/UISystem.h"
+#include "net/NetEnvironment.h"
+#include "platform/Bridge.h"
+#include "platform/BridgePC.h"
+#include "startup/AppSettings.h"
+#include "startup/GlobalPath.h"
 
 namespace {
 
-// Stands in for the start-up logic until it exists: hears GameEntry and ends
-// the run, so a headless run goes through the bus start-up and exits.
-class EntryProbe : public LogicBase {
-public:
-    void Start() override
-    {
-        MsgIds = { ChannelLogic::GameEntry };
-        RegistMsg(MsgIds);
-    }
-    void AnalysisMsg(MsgBase& msg) override
-    {
-        if (msg.MsgId == ChannelLogic::GameEntry) {
-            engine::Log::Info("GameEntry received; the start-up sequence is not built yet");
-            engine::Engine::Instance().Quit();
-        }
-    }
-};
+constexpr const char* kVersionName = "1.0.0";
 
-std::string DefaultDataDir()
+void FillNetEnvironment(const std::string& dataDir)
 {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return std::string(xdg) + "/detective-story";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share/detective-story";
-    return "detective-story-data";
+    NetEnvironment::UseClientDefaults();
+    auto& env = NetEnvironment::Instance();
+    std::string id = engine::DeviceInfo::DeviceUniqueIdentifier(dataDir);
+    std::string system = engine::DeviceInfo::OperatingSystem();
+    std::string model = engine::DeviceInfo::DeviceModel();
+    env.DeviceId = [id] { return id; };
+    env.OperatingSystem = [system] { return system; };
+    env.DeviceModel = [model] { return model; };
+    env.VersionName = [] { return std::string(kVersionName); };
+    env.VersionCode = [] { return Bridge::VersionCode(); };
+    env.SubChannel = [] { return Bridge::GetSubChannel(); };
 }
 
 } // namespace
@@ -54,18 +55,63 @@ int main(int argc, char** argv)
     ClientOptions options = parsed.Value();
     engine::Log::SetStderrLevel(options.logLevel);
 
-    if (options.dataDir.empty())
-        options.dataDir = DefaultDataDir();
+    if (!options.dataDir.empty())
+        engine::Paths::SetPersistentDataPath(options.dataDir);
+    if (!options.assetsDir.empty())
+        engine::Paths::SetStreamingAssetsPath(options.assetsDir);
+    std::string dataDir = engine::Paths::PersistentDataPath();
+    std::string assetsDir = engine::Paths::StreamingAssetsPath();
     std::error_code ec;
-    std::filesystem::create_directories(options.dataDir, ec);
-    LogFile logFile(options.dataDir + "/client.log");
+    std::filesystem::create_directories(dataDir, ec);
+    LogFile logFile(dataDir + "/client.log");
 
-    auto* root = engine::Node::Create("MsgCenter");
-    root->AddComponent<MsgCenter>();
-    engine::Node::Create("LogicEntry")->AddComponent<EntryProbe>();
+    std::string settingsPath = options.settings.empty() ? assetsDir + "/settings.json" : options.settings;
+    auto settings = AppSettings::Load(settingsPath);
+    if (!settings) {
+        std::fprintf(stderr, "detective: %s\n", settings.Error().c_str());
+        return 2;
+    }
+    settings->Apply();
+    if (auto prefs = engine::Preferences::Instance().OpenDefault(); !prefs)
+        engine::Log::Warning("preferences: " + prefs.Error());
+    GlobalPath::InitPersistentDataPath();
+    FillNetEnvironment(dataDir);
+    BridgePC::Channel = settings->channel;
+    engine::BuiltinPictures::SetAssetsFolder(assetsDir);
 
-    engine::HeadlessBackend backend(engine::HeadlessBackend::eClock::Real);
-    int rc = engine::Engine::Instance().Run(backend);
-    engine::Engine::Instance().Reset();
+    std::unique_ptr<engine::SdlBackend> window;
+    engine::HeadlessBackend headless(engine::HeadlessBackend::eClock::Real);
+    engine::Backend* backend = &headless;
+    if (!options.headless) {
+        engine::SdlWindowOptions windowOptions;
+        windowOptions.width = options.windowWidth;
+        windowOptions.height = options.windowHeight;
+        windowOptions.fullscreen = options.fullscreen;
+        window = std::make_unique<engine::SdlBackend>(windowOptions);
+        if (auto opened = window->Open(); !opened) {
+            std::fprintf(stderr, "detective: no window (%s); running headless\n", opened.Error().c_str());
+            window.reset();
+        } else {
+            backend = window.get();
+        }
+    }
+    if (!window)
+        engine::UISystem::Instance().SetScreenSize(1920, 1080);
+    engine::UISystem::Instance().Install();
+
+    ClientScene::Build(options);
+    std::unique_ptr<HeadlessNarrator> narrator;
+    if (!window)
+        narrator = std::make_unique<HeadlessNarrator>(options);
+
+    auto& engine = engine::Engine::Instance();
+    if (options.quitAfter > 0)
+        engine.AddSystem(engine::eFramePhase::Late, [&options, backend] {
+            if (backend->NowSeconds() >= options.quitAfter)
+                engine::Engine::Instance().Quit();
+        });
+    int rc = engine.Run(*backend);
+    narrator.reset();
+    engine.Reset();
     return rc;
 }

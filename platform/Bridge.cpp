@@ -87,13 +87,18 @@ IBridge& Bridge::Impl()
 
 void Bridge::loginSuc(const std::string& userInfoJson)
 {
-    Log::Info("回调的登录成功了" + userInfoJson);
     auto parsed = engine::json::Parse<PUserInfo>(userInfoJson);
     if (!parsed) {
+        Log::Info("回调的登录成功了" + std::string("(unreadable)"));
         Log::Error(parsed.Error());
         return;
     }
     PUserInfo info = std::move(parsed.Value());
+    // The platform's token is a credential: the log gets the record without it.
+    PUserInfo shown = info;
+    if (!shown.token.empty())
+        shown.token = "<hidden>";
+    Log::Info("回调的登录成功了" + engine::json::Write(shown));
     info.type = GetLoginType();
     if (info.uid.empty())
         return;

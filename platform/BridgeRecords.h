@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/json/Json.h"
+#include "story/StoryEnums.h" // eShareType
 
 // Records the native side sends into the bridge, and those the bridge sends out.
 
@@ -95,11 +96,6 @@ enum class eSharePlat : int {
     Wechat = 2,
     WechatCircle = 3,
     Weibo = 4,
-};
-
-enum class eShareType : int {
-    Web = 0,
-    Pic = 1,
 };
 
 enum class eActionType : int {

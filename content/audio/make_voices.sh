@@ -23,6 +23,10 @@ awk '
 ' "$@" > "$tmp/list"
 i=0
 while IFS="$(printf '\t')" read -r file text; do
+  # The compiler refuses such names already; the generator stays inside its folder regardless.
+  case "$file" in
+    /*|*..*) echo "make_voices: skipping $file: not inside the files cache" >&2; continue ;;
+  esac
   i=$((i + 1))
   mkdir -p "$out/$(dirname "$file")"
   # Each speaker keeps a voice of their own: pitch from the file name.

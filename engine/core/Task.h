@@ -172,6 +172,11 @@ struct WaitRealtime {
 };
 
 // Resumes in the first later frame in which `pred` is true.
+//
+// With g++ 12, a lambda written inside the awaited expression that captures
+// an object with a destructor by value (`co_await WaitUntil([job] {...})`
+// with `job` a shared pointer) can be destroyed twice. Capture references or
+// plain pointers to locals of the step instead; the step keeps them alive.
 struct WaitUntil {
     std::function<bool()> pred;
     explicit WaitUntil(std::function<bool()> p)

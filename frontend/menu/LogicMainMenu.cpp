@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
+#include "framework/DwpoString.h"
 #include "framework/MsgRecords.h"
 #include "framework/StoryMsgRecords.h"
 #include "frontend/menu/UIMainPanel.h"
@@ -86,7 +87,7 @@ void LogicMainMenu::DOLogin(MsgBase& msg)
             engine::Log::Error(written.Error());
         if (AnalyticsSetUser)
             AnalyticsSetUser(std::to_string(answer->data->uid), answer->data->GetName());
-        ShowToast("登录成功", eToastIconType::TYPE_WRONG, 2);
+        ShowToast(DwpoString::LOGIN_SUC, eToastIconType::TYPE_WRONG, 2);
         DOGetNovelInfo();
         BridgeDwpo::UploadRoleInfo();
         return;
@@ -163,5 +164,5 @@ void LogicMainMenu::DoStartRead(MsgBase& msg)
     }
     std::string text = answer ? answer->msg : std::string();
     engine::Log::Error("开始阅读错误：" + text);
-    ShowToast("获取阅读信息错误：" + text, eToastIconType::TYPE_WRONG, 2);
+    ShowToast(DwpoString::START_READ_ERROR_TIP + text, eToastIconType::TYPE_WRONG, 2);
 }

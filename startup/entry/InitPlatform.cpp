@@ -159,7 +159,11 @@ engine::Task InitPlatform::SyncPackagedConfig(std::string configInfo, std::funct
             answer->answered = true;
         };
         SendMsg(std::static_pointer_cast<MsgBase>(request));
-        co_await engine::WaitUntil([answer] { return answer->answered; });
+        // The wait holds a plain pointer: the local `answer` keeps the state
+        // alive, and a shared pointer captured in the awaited expression is
+        // released twice by this compiler.
+        Answer* waiting = answer.get();
+        co_await engine::WaitUntil([waiting] { return waiting->answered; });
         auto& text = answer->text;
         if (text) {
             std::string target = GlobalPath::GetDataDirectoryFilesCachePath(false) + plan.copyPath;

@@ -77,9 +77,10 @@ TEST_F(BridgeTest, LoginResultNeedsAUidAndCarriesTheLoginType)
     bridge->OnNativeCall("loginSuc", R"({"uid":"","token":"t"})");
     bridge->OnNativeCall("loginSuc", "not json");
     EXPECT_TRUE(recorder->heard.empty());
-    bridge->OnNativeCall("loginSuc", R"({"uid":"42","token":"t","type":1})");
+    bridge->OnNativeCall("loginSuc", R"({"uid":"42","token":"secret-token","type":1})");
     EXPECT_EQ(recorder->heard, std::vector<std::string>({ "login:42:104" }));
     EXPECT_TRUE(log.Contains(eLogLevel::Info, "回调的登录成功了"));
+    EXPECT_FALSE(log.Contains("secret-token"));
 }
 
 TEST_F(BridgeTest, AShareEarnsOnlyAfterThreeSeconds)

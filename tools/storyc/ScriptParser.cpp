@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/Paths.h"
 #include "story/StoryEnums.h"
 #include "tools/storyc/ScriptText.h"
 #include "tools/storyc/ScriptVocabulary.h"
@@ -82,6 +83,17 @@ void ScriptParser::ParseText(std::string_view text, const std::string& fileName)
 }
 
 void ScriptParser::ErrorHere(std::string message) { mDiagnostics.Error(mAt, std::move(message)); }
+
+bool ScriptParser::CheckAssetPath(const std::string& path)
+{
+    // Files named by a script are looked up (and, for voices, generated) below
+    // the files cache; a path that could leave it is refused. Addresses are
+    // fetched by the client and stay as written.
+    if (path.find("http") != std::string::npos || engine::Paths::IsContainedRelativePath(path))
+        return true;
+    ErrorHere("the file \"" + path + "\" must be a relative path inside the files cache");
+    return false;
+}
 
 ScriptChapter* ScriptParser::CurrentChapter()
 {
@@ -278,6 +290,8 @@ void ScriptParser::ParseStoryDirective(const std::string& name, const Tokens& to
         textOf("emoji", role.emoji);
         textOf("skin", role.skin);
         textOf("cloimg", role.cloimg);
+        if (!role.cloimg.empty())
+            CheckAssetPath(role.cloimg);
         textOf("head", role.headurl);
         textOf("sex", role.sex);
         textOf("intro", role.intro);
@@ -375,10 +389,15 @@ bool ScriptParser::ParseSceneDirective(const std::string& name, const Tokens& to
         mPending.bg = Positional(tokens, 0);
         if (auto* alt = Find(tokens, "alt"))
             mPending.bg2 = *alt;
+        for (const auto* file : { &mPending.bg, &mPending.bg2 })
+            if (!file->empty() && *file != "white" && *file != "black" && *file != "clear" && *file != "follow")
+                CheckAssetPath(*file);
     } else if (name == "music") {
         if (!needArg())
             return true;
         mPending.music = Positional(tokens, 0);
+        if (mPending.music != "clear" && mPending.music != "follow")
+            CheckAssetPath(mPending.music);
     } else if (name == "weather") {
         if (!needArg())
             return true;
@@ -392,12 +411,14 @@ bool ScriptParser::ParseSceneDirective(const std::string& name, const Tokens& to
         if (!needArg())
             return true;
         for (const auto& t : tokens)
-            mPending.sounds.push_back(t.value);
+            if (CheckAssetPath(t.value))
+                mPending.sounds.push_back(t.value);
     } else if (name == "voice") {
         if (!needArg())
             return true;
         for (const auto& t : tokens)
-            mPending.voices.push_back(t.value);
+            if (CheckAssetPath(t.value))
+                mPending.voices.push_back(t.value);
     } else if (name == "over") {
         if (!needArg())
             return true;
@@ -581,12 +602,11 @@ bool ScriptParser::ParseNodeDirective(const std::string& name, const Tokens& tok
         node.role = who;
         return &AddNode(std::move(node));
     };
-    if (name == "image")
-        simple(eConType::Image2, true);
-    else if (name == "video")
-        simple(eConType::Video3, true);
-    else if (name == "prop")
-        simple(eConType::PropImage10, true);
+    if (name == "image" || name == "video" || name == "prop") {
+        if (!rest.empty() && !CheckAssetPath(std::string(rest)))
+            return true;
+        simple(name == "image" ? eConType::Image2 : name == "video" ? eConType::Video3 : eConType::PropImage10, true);
+    }
     else if (name == "waiting")
         simple(eConType::Waiting20, true);
     else if (name == "die")

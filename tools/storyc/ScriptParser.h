@@ -55,6 +55,7 @@ private:
     std::string Positional(const Tokens& tokens, size_t index) const;
     std::string JoinPositional(const Tokens& tokens, size_t from) const;
     void ErrorHere(std::string message);
+    bool CheckAssetPath(const std::string& path);
 
     Diagnostics& mDiagnostics;
     StoryScript mStory;

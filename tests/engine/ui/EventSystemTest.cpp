@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectMask2D.h"
+#include "engine/ui/ScrollRect.h"
 #include "tests/engine/ui/UITest.h"
 
 using namespace engine;
@@ -152,4 +153,25 @@ TEST_F(EventSystemTest, DestroyedPressedWidgetIsForgotten)
     RunFrames(1); // must not touch the destroyed button
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(events().Pressed(), nullptr);
+}
+
+TEST_F(EventSystemTest, DragStartingOnAButtonScrollsTheViewInsteadOfClicking)
+{
+    panel->SetActive(false);
+    Node* view = Box("View", {}, { 600, 400 });
+    view->AddComponent<Image>();
+    auto* scroll = view->AddComponent<ScrollRect>();
+    Node* content = Node::Create("Content", view);
+    content->Rect().sizeDelta = { 600, 2000 };
+    scroll->content = content;
+    scroll->inertia = false;
+    button->SetParent(content);
+    RunFrames(1);
+    float before = content->Rect().anchoredPosition.y;
+    Vec2 at = ui().ScreenCenterOf(button);
+    events().InjectDrag(at, at - Vec2 { 0, 150 });
+    RunFrames(1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_GT(content->Rect().anchoredPosition.y, before + 100);
+    EXPECT_EQ(btn->CurrentState(), eSelectionState::Normal) << "the press ended when the drag began";
 }

@@ -102,5 +102,6 @@ TEST_F(LabelTest, ChineseGlyphsComeFromTheSimplifiedChineseFace)
     EXPECT_NE(font->Primary().path.find("NotoSansCJK"), std::string::npos) << font->Primary().path;
     EXPECT_EQ(font->Primary().index, 2); // the SC face of the collection
     EXPECT_TRUE(font->HasGlyph(U'侦'));
+    EXPECT_FALSE(Font::Open({ "/nonexistent/font.ttf", 0 }).Ok());
     EXPECT_GT(font->Advance(U'侦', 40, false, false), 30);
 }

@@ -54,6 +54,9 @@ TEST(ScriptParserTest, ReportsFaultsWithFileAndLine)
              { "@bg \"bg/a.png\n", 8, "a quoted value is not closed" },
              { "* stray option\n", 8, "an option line belongs under a @choice" },
              { "text \xff\xfe\n", 8, "not valid UTF-8" },
+             { "@voice ../../outside.mp3\n", 8, "must be a relative path inside the files cache" },
+             { "@bg /etc/passwd\n", 8, "must be a relative path inside the files cache" },
+             { "@video video/../../x.mp4\n", 8, "must be a relative path inside the files cache" },
          }) {
         Diagnostics d;
         Parse(std::string(kHeader) + "== c1 第一章\n" + body, d);

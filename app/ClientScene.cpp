@@ -1,0 +1,114 @@
+#include "app/ClientScene.h"
+
+#include "engine/core/Node.h"
+#include "engine/ui/Canvas.h"
+#include "framework/LogicBaseThread.h"
+#include "framework/MsgCenter.h"
+#include "framework/Prefabs.h"
+#include "framework/StoryMsgRecords.h"
+#include "framework/UIDialogSure.h"
+#include "framework/UILoading.h"
+#include "framework/UINotchBase.h"
+#include "framework/UIToast.h"
+#include "frontend/AudioBGMPlayer.h"
+#include "frontend/AudioEffectPlayer.h"
+#include "frontend/AudioVoicePlayer.h"
+#include "net/HttpReq.h"
+#include "platform/BridgeDwpo.h"
+#include "resources/ResLocalFilesHelperNew.h"
+#include "startup/entry/EntryPrefabs.h"
+#include "startup/entry/ErrorUtils.h"
+#include "startup/entry/InitPCPlatform.h"
+#include "startup/entry/LogicEntry.h"
+#include "startup/entry/UIEntry.h"
+#include "startup/update/DownloadHelper.h"
+#include "startup/update/LogicDownload.h"
+#include "startup/update/ResUnZipHelperNew.h"
+#include "startup/update/UIDownload.h"
+
+using engine::Node;
+
+namespace {
+
+Node* gCanvas = nullptr;
+
+// Plays the first-start video. Until video playback exists it shows nothing
+// and hands over at once, so the start-up goes on.
+class IntroVideoStandIn : public UIBase {
+public:
+    void Start() override
+    {
+        MsgIds = { ChannelUI::UIShowVideo };
+        RegistMsg(MsgIds);
+    }
+    void AnalysisMsg(MsgBase& msg) override
+    {
+        auto& video = msg.As<MsgVideoUI>();
+        engine::Log::Info("首次打开视频：" + video.StreamAssetPath);
+        if (video.ActionComplete)
+            DelayOneFrame(video.ActionComplete);
+    }
+};
+
+Node* Instantiate(const char* name, Node* parent)
+{
+    Node* node = Prefabs::Instantiate(name, parent);
+    if (!node)
+        engine::Log::Error(std::string("panel template missing: ") + name);
+    return node;
+}
+
+} // namespace
+
+Node* ClientScene::Canvas() { return gCanvas; }
+
+void ClientScene::Build(const ClientOptions& options)
+{
+    UIToast::RegisterDefaultPrefab();
+    UIDialogSure::RegisterDefaultPrefab();
+    UILoading::RegisterDefaultPrefab();
+    EntryPrefabs::Register();
+    UINotchBase::HasNotch = [] { return Bridge::HasNotch(); };
+    LogicEntry::SkipIntro = options.skipIntro;
+
+    // The root and its managers come first: every component registers with them.
+    Node* root = Node::Create("MsgCenter");
+    root->AddComponent<MsgCenter>();
+    root->AddComponent<LogicBaseThread>();
+
+    Node* services = Node::Create("Services", root);
+    Node::Create("HttpReq", services)->AddComponent<HttpReq>();
+    Node::Create("Bridge", services)->AddComponent<BridgeDwpo>();
+    Node::Create("ResLocalFilesHelperNew", services)->AddComponent<ResLocalFilesHelperNew>();
+    Node::Create("DownloadHelper", services)->AddComponent<DownloadHelper>();
+    Node::Create("ResUnZipHelperNew", services)->AddComponent<ResUnZipHelperNew>();
+    Node* audio = Node::Create("Audio", services);
+    audio->AddComponent<AudioBGMPlayer>();
+    audio->AddComponent<AudioEffectPlayer>();
+    audio->AddComponent<AudioVoicePlayer>();
+
+    gCanvas = Node::Create("Canvas");
+    gCanvas->Rect().Stretch();
+    gCanvas->AddComponent<engine::Canvas>();
+
+    // Panels in drawing order: screens first, the common overlays on top.
+    Node* download = Instantiate("Prefabs/UIDownload", gCanvas);
+    Node* entryPanel = Instantiate("Prefabs/UIEntry", gCanvas);
+    Node::Create("VideoPlayerHelper", gCanvas)->AddComponent<IntroVideoStandIn>();
+    Instantiate("Prefabs/ErrorUtils", gCanvas);
+    Instantiate("Prefabs/UIDialogSure", gCanvas);
+    Instantiate("Prefabs/UIToast", gCanvas);
+
+    auto* logicDownload = Node::Create("LogicDownload", root)->AddComponent<LogicDownload>();
+    if (download)
+        logicDownload->mUI = download->GetComponent<UIDownload>();
+
+    Node* entry = Node::Create("Entry", root);
+    auto* logicEntry = entry->AddComponent<LogicEntry>();
+    // Only the desktop's initialiser is placed: the phone ones belong to phone builds.
+    Node* init = Node::Create("InitPCPlatform", root);
+    init->AddComponent<InitPCPlatform>();
+    logicEntry->mEntryNodes = { init };
+    if (entryPanel)
+        logicEntry->mUI = entryPanel->GetComponent<UIEntry>();
+}
