@@ -17,6 +17,9 @@ struct ClientOptions {
     bool skipIntro = false;
     bool autoplay = false;
     engine::eLogLevel logLevel = engine::eLogLevel::Info;
+    // Headless QA: an "account: NAME / password: SECRET" file to log in with
+    // when the account panel opens.
+    std::string accountFile;
     // Headless runs end after this many seconds of play (0: never).
     double quitAfter = 0;
 

@@ -1,5 +1,7 @@
 #include "app/ClientScene.h"
 
+#include "app/HeadlessReader.h"
+
 #include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
 #include "framework/LogicBaseThread.h"
@@ -13,6 +15,9 @@
 #include "frontend/AudioBGMPlayer.h"
 #include "frontend/AudioEffectPlayer.h"
 #include "frontend/AudioVoicePlayer.h"
+#include "frontend/menu/LogicMainMenu.h"
+#include "frontend/menu/UILogin.h"
+#include "frontend/menu/UIMainPanel.h"
 #include "net/HttpReq.h"
 #include "platform/BridgeDwpo.h"
 #include "resources/ResLocalFilesHelperNew.h"
@@ -68,6 +73,8 @@ void ClientScene::Build(const ClientOptions& options)
     UIDialogSure::RegisterDefaultPrefab();
     UILoading::RegisterDefaultPrefab();
     EntryPrefabs::Register();
+    UIMainPanel::RegisterDefaultPrefab();
+    UILogin::RegisterDefaultPrefab();
     UINotchBase::HasNotch = [] { return Bridge::HasNotch(); };
     LogicEntry::SkipIntro = options.skipIntro;
 
@@ -92,12 +99,22 @@ void ClientScene::Build(const ClientOptions& options)
     gCanvas->AddComponent<engine::Canvas>();
 
     // Panels in drawing order: screens first, the common overlays on top.
+    Node* menu = Instantiate("Prefabs/UIMainPanel", gCanvas);
+    Instantiate("Prefabs/UILogin", gCanvas);
     Node* download = Instantiate("Prefabs/UIDownload", gCanvas);
     Node* entryPanel = Instantiate("Prefabs/UIEntry", gCanvas);
     Node::Create("VideoPlayerHelper", gCanvas)->AddComponent<IntroVideoStandIn>();
     Instantiate("Prefabs/ErrorUtils", gCanvas);
     Instantiate("Prefabs/UIDialogSure", gCanvas);
     Instantiate("Prefabs/UIToast", gCanvas);
+
+    auto* logicMenu = Node::Create("LogicMainMenu", root)->AddComponent<LogicMainMenu>();
+    if (menu) {
+        auto* panel = menu->GetComponent<UIMainPanel>();
+        logicMenu->mUI = panel;
+        if (panel)
+            panel->mLogic = logicMenu;
+    }
 
     auto* logicDownload = Node::Create("LogicDownload", root)->AddComponent<LogicDownload>();
     if (download)
@@ -111,4 +128,10 @@ void ClientScene::Build(const ClientOptions& options)
     logicEntry->mEntryNodes = { init };
     if (entryPanel)
         logicEntry->mUI = entryPanel->GetComponent<UIEntry>();
+
+    if (options.headless || !options.accountFile.empty() || options.autoplay) {
+        auto* reader = Node::Create("HeadlessReader", root)->AddComponent<HeadlessReader>();
+        reader->mAccountFile = options.accountFile;
+        reader->mAutoplay = options.autoplay;
+    }
 }

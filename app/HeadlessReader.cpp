@@ -1,0 +1,66 @@
+#include "app/HeadlessReader.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "frontend/menu/UILogin.h"
+#include "frontend/menu/UIMainPanel.h"
+#include "story/ChapterRecords.h"
+
+void HeadlessReader::Start()
+{
+    MsgIds = { ChannelUI::UIShowLogin, ChannelUI::UIShowMenuControl };
+    RegistMsg(MsgIds);
+}
+
+void HeadlessReader::AnalysisMsg(MsgBase& msg)
+{
+    switch (msg.MsgId) {
+    case ChannelUI::UIShowLogin:
+        if (msg.ISShow() && !mAccountFile.empty())
+            DelayOneFrame([this] { LogIn(); });
+        break;
+    case ChannelUI::UIShowMenuControl: {
+        const auto& novel = msg.As<MsgData<JNovelInfo>>().data;
+        std::printf("【小说】%s（%s）\n", novel.title.c_str(), novel.isreading == 1 ? "继续阅读" : "开始阅读");
+        std::fflush(stdout);
+        if (mAutoplay)
+            Invoke([this] { StartReading(); }, 1.0);
+        break;
+    }
+    default: LogUnhandled(msg); break;
+    }
+}
+
+void HeadlessReader::LogIn()
+{
+    std::ifstream in(mAccountFile);
+    std::string line, account, password;
+    while (std::getline(in, line)) {
+        if (line.rfind("account: ", 0) == 0)
+            account = line.substr(9);
+        else if (line.rfind("password: ", 0) == 0)
+            password = line.substr(10);
+    }
+    auto* login = engine::Engine::Instance().Root()->GetComponentInChildren<UILogin>();
+    if (!login || !login->mIFNumber || !login->mIFPass) {
+        engine::Log::Error("no account panel to log in with");
+        return;
+    }
+    login->mIFNumber->SetText(account);
+    login->mIFPass->SetText(password);
+    std::printf("【登录】%s\n", account.c_str());
+    std::fflush(stdout);
+    login->DoLogin();
+}
+
+void HeadlessReader::StartReading()
+{
+    auto* panel = engine::Engine::Instance().Root()->GetComponentInChildren<UIMainPanel>();
+    if (panel)
+        panel->StartRead(0);
+}
