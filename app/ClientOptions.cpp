@@ -20,6 +20,7 @@ engine::Result<ClientOptions> ClientOptions::Parse(int argc, char** argv, int& e
     app.add_flag("--autoplay", o.autoplay, "read on by itself, taking the first option of every choice");
     app.add_option("--log-level", level, "info, warning or error")->check(CLI::IsMember({ "info", "warning", "error" }));
     app.add_option("--quit-after", o.quitAfter, "headless: stop after this many seconds");
+    app.add_option("--screenshot", o.screenshot, "save the window's picture to this PNG when quitting");
     app.add_option("--account-file", o.accountFile, "headless: log in with the account in this file");
     try {
         app.parse(argc, argv);

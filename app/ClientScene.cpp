@@ -1,5 +1,6 @@
 #include "app/ClientScene.h"
 
+#include "app/HeadlessReadView.h"
 #include "app/HeadlessReader.h"
 
 #include "engine/core/Node.h"
@@ -20,6 +21,7 @@
 #include "frontend/menu/UIMainPanel.h"
 #include "net/HttpReq.h"
 #include "platform/BridgeDwpo.h"
+#include "reading/LogicRead.h"
 #include "resources/ResLocalFilesHelperNew.h"
 #include "startup/entry/EntryPrefabs.h"
 #include "startup/entry/ErrorUtils.h"
@@ -128,6 +130,13 @@ void ClientScene::Build(const ClientOptions& options)
     logicEntry->mEntryNodes = { init };
     if (entryPanel)
         logicEntry->mUI = entryPanel->GetComponent<UIEntry>();
+
+    auto* logicRead = Node::Create("LogicRead", root)->AddComponent<LogicRead>();
+    // FIXME: the reading screen with its window arrives with the reading
+    // view; until then both modes read through the headless view.
+    auto* readView = Node::Create("UIRead", gCanvas)->AddComponent<HeadlessReadView>();
+    readView->mLogic = logicRead;
+    readView->mAutoplay = options.autoplay;
 
     if (options.headless || !options.accountFile.empty() || options.autoplay) {
         auto* reader = Node::Create("HeadlessReader", root)->AddComponent<HeadlessReader>();

@@ -111,6 +111,12 @@ int main(int argc, char** argv)
                 engine::Engine::Instance().Quit();
         });
     int rc = engine.Run(*backend);
+    if (window && !options.screenshot.empty()) {
+        if (auto picture = window->Screenshot(); picture) {
+            if (auto saved = picture->SavePNG(options.screenshot); !saved)
+                std::fprintf(stderr, "detective: screenshot not saved: %s\n", saved.Error().c_str());
+        }
+    }
     narrator.reset();
     engine.Reset();
     return rc;

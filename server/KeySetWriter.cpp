@@ -104,6 +104,9 @@ engine::Status KeySetWriter::Write(const Options& o)
     client["serverPublicKey"] = rsa->PublicKeyBase64();
     if (!client.contains("channel"))
         client["channel"] = "hobev";
+    // The sample content writes its rigs with this extension.
+    if (!client.contains("rigPackageExtension"))
+        client["rigPackageExtension"] = "rig";
     if (!client.contains("novelId"))
         client["novelId"] = 3782;
 

@@ -332,7 +332,8 @@ void UIMainPanel::RegisterDefaultPrefab()
         auto* fog = engine::Node::Create("IVFog", node);
         fog->Rect().Stretch();
         auto* fogImage = fog->AddComponent<engine::RawImage>();
-        fogImage->SetColor({ 1, 1, 1, 0.25f });
+        // FIXME: no fog picture is drawn yet; until one is, the layer stays clear.
+        fogImage->SetColor({ 1, 1, 1, 0 });
         fogImage->raycastTarget = false;
 
         auto* logo = engine::Node::Create("IVLogo", node);

@@ -58,7 +58,7 @@ void EntryPrefabs::Register()
             "抵制不良游戏，拒绝盗版游戏。注意自我保护，谨防受骗上当。\n适度游戏益脑，沉迷游戏伤身。合理安排时间，享受健康生活。", 30,
             { 0, -20 }, { 1400, 160 }, text, 0)
                                  ->GetNode();
-        ui->HeadsetTip = Text(node, "HeadsetTip", "🎧", 72, { 0, 60 }, { 200, 120 }, kBrass, 0)->GetNode();
+        ui->HeadsetTip = Text(node, "HeadsetTip", "♪", 72, { 0, 60 }, { 200, 120 }, kBrass, 0)->GetNode();
         ui->HeadsetText = Text(node, "HeadsetText", "佩戴耳机，体验更佳", 32, { 0, -60 }, { 900, 60 }, text, 0)->GetNode();
         auto* loading = Node::Create("LoadingParent", node);
         loading->Rect().anchorMin = loading->Rect().anchorMax = { 1, 0 };

@@ -1,0 +1,43 @@
+#pragma once
+#include <string>
+
+#include "framework/UIBase.h"
+#include "reading/IReadView.h"
+
+class LogicRead;
+
+// The reading screen of a headless run: prints every line as it is shown
+// and, in auto-read mode, reads on by itself, taking the first option of
+// every choice and the proposed name when asked for one.
+class HeadlessReadView : public UIBase, public IReadView {
+public:
+    LogicRead* mLogic = nullptr;
+    bool mAutoplay = false;
+
+    void Start() override;
+    void AnalysisMsg(MsgBase& msg) override;
+    bool OpenFadeTranlate() const override { return false; }
+
+    eReadingState ReadState() const override { return mAutoplay ? eReadingState::Auto : eReadingState::Normal; }
+    void ChangeReadState(eReadingState state) override { }
+    void ChangeNextState(eNextState state) override { }
+    void ShowBtnFast(bool show) override { }
+    void SetNextClickActive(bool active) override { }
+    bool ISRunningText() const override { return false; }
+    void CompleteText() override { }
+    void AutoNextCont() override;
+    void ShowChapterSplash(const JChapterinfo& chapter, float seconds, std::function<void()> done) override;
+    std::string PreBGPath() const override { return mBackground; }
+    bool IsDisplayed() const override { return mShown; }
+
+    // Seconds a line stays before auto-read goes on.
+    static constexpr double kLineSeconds = 0.3;
+
+private:
+    void ShowContent(MsgBase& msg);
+    void Next();
+    std::string mBackground;
+    int mCommittedConid = 0;
+    int mCommittedChapter = 0;
+    bool mShown = false;
+};

@@ -1,0 +1,678 @@
+#include "reading/LogicRead.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/media/AudioClip.h"
+#include "engine/platform/Paths.h"
+#include "framework/ResMsgRecords.h"
+#include "startup/GlobalGameConfig.h"
+#include "startup/GlobalPath.h"
+#include "story/Constant.h"
+#include "story/JGameDataMaps.h"
+#include "story/QznUtils.h"
+
+using engine::Log;
+using engine::NextFrame;
+using engine::Task;
+using engine::WaitUntil;
+
+namespace {
+
+using MsgAudioClip = MsgData<std::shared_ptr<engine::AudioClip>>;
+constexpr int kPlayTypePlay = 0;
+constexpr int kPlayTypeStop = 2;
+constexpr int kPropShowTypeRead = 100;
+
+bool IsSplitType(int type)
+{
+    return Is(type, eConType::Aside0) || Is(type, eConType::Dialogue1) || Is(type, eConType::Answer200)
+        || Is(type, eConType::Reply201);
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// Pages of a node's text at every "{split}", whatever its letter case.
+std::vector<std::string> SplitPages(const std::string& text)
+{
+    const std::string tag = Constant::SPLIT;
+    const std::string lower = Lower(text);
+    std::vector<std::string> pages;
+    size_t from = 0;
+    for (size_t at = lower.find(tag); at != std::string::npos; at = lower.find(tag, from)) {
+        pages.push_back(text.substr(from, at - from));
+        from = at + tag.size();
+    }
+    pages.push_back(text.substr(from));
+    return pages;
+}
+
+bool IsSceneValue(const std::string& value) { return !value.empty() && value != Constant::FOLLOW; }
+
+std::string DurationText(double seconds)
+{
+    long total = static_cast<long>(seconds);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+    return buffer;
+}
+
+std::shared_ptr<MsgAudioClip> AudioMsg(uint16_t id, std::shared_ptr<engine::AudioClip> clip, int type = kPlayTypePlay)
+{
+    auto msg = std::make_shared<MsgAudioClip>(id, std::move(clip));
+    msg->Type = type;
+    return msg;
+}
+
+} // namespace
+
+void LogicRead::Start()
+{
+    MsgIds = { ChannelLogic::ShowRead, ChannelLogic::ShowReadWithRevive, ChannelLogic::ShowReadWithEgg,
+        ChannelLogic::NextContent, ChannelLogic::ReqCommitOption, ChannelLogic::CommitOption,
+        ChannelLogic::ReqSetRoleName, ChannelLogic::ReqUnlockRole, ChannelLogic::ReqUnlockRoleDesc,
+        ChannelLogic::ReqAttrCheck, ChannelLogic::RetryAsk, ChannelLogic::GetBGTexture, ChannelLogic::ReqUnReadMsg,
+        ChannelLogic::TopMenuClick, ChannelLogic::CollectDebrisDone };
+    RegistMsg(MsgIds);
+}
+
+void LogicRead::OnDestroy()
+{
+    Log::Info("阅读销毁");
+    // FIXME: stop the progress synchroniser's steps and clear its provider once it exists.
+    if (mCacheHelper)
+        mCacheHelper->UnloadAllAsset();
+    LogicBase::OnDestroy();
+}
+
+void LogicRead::AnalysisMsg(MsgBase& msg)
+{
+    switch (msg.MsgId) {
+    case ChannelLogic::ShowRead: DoShowRead(msg.As<MsgData<JStartRead>>().data); break;
+    case ChannelLogic::ShowReadWithRevive: {
+        auto& read = msg.As<MsgData<JStartRead>>().data;
+        DoShowStartChapter(read.chapterinfo, read.showinfo);
+        break;
+    }
+    case ChannelLogic::ShowReadWithEgg: DoShowStartChapter(msg.As<MsgData<JChapterinfo>>().data, {}); break;
+    case ChannelLogic::NextContent:
+        if (!mChapterLoading)
+            mReadingTrigger(true);
+        break;
+    case ChannelLogic::ReqCommitOption: DOShowCommitOption(msg); break;
+    case ChannelLogic::CommitOption: DOCommitOPtion(msg.As<MsgData<std::vector<int>>>()); break;
+    case ChannelLogic::ReqSetRoleName: DOSetRoleNameBack(msg); break;
+    case ChannelLogic::ReqUnlockRole: DOUnlockRoleBack(msg); break;
+    case ChannelLogic::ReqUnlockRoleDesc: break;
+    case ChannelLogic::ReqAttrCheck: DOAttrCheckBack(msg); break;
+    case ChannelLogic::RetryAsk: DoRetryAsk(); break;
+    case ChannelLogic::GetBGTexture: DOGetBGTexture(msg); break;
+    case ChannelLogic::ReqUnReadMsg: DOUnReadBack(msg); break;
+    case ChannelLogic::TopMenuClick: DOTopMenuClick(msg.As<MsgData<eReadTopMenuType>>().data); break;
+    case ChannelLogic::CollectDebrisDone: DOCollectDebrisDone(); break;
+    default: LogUnhandled(msg); break;
+    }
+}
+
+void LogicRead::mReadingTrigger(bool value)
+{
+    readingTrigger = value;
+    if (value && mUI)
+        mUI->ChangeNextState(eNextState::STATE_ARROW);
+}
+
+void LogicRead::ChangeReadState(eReadingState state)
+{
+    if (mUI)
+        mUI->ChangeReadState(state);
+}
+
+void LogicRead::SetNextClickActive(bool active)
+{
+    if (mUI)
+        mUI->SetNextClickActive(active);
+}
+
+void LogicRead::ShowSplash(const JChapterinfo& chapter, float seconds, std::function<void()> done)
+{
+    if (mUI) {
+        mUI->ShowChapterSplash(chapter, seconds, std::move(done));
+        return;
+    }
+    Invoke(std::move(done), seconds);
+}
+
+void LogicRead::ResetReadingState()
+{
+    mSplitIndex = 0;
+    mAskAnswerlist.clear();
+    mCommitOption.reset();
+    mOptionResult.reset();
+}
+
+ReadPosition LogicRead::CurrentPosition() const
+{
+    ReadPosition position;
+    position.chapterid = mCurrChapterInfo.chapterid;
+    position.branchid = mCurrChapterInfo.branchid;
+    position.issession = mCurrChapterInfo.issession;
+    position.firstConid = mFirstConID;
+    if (mCurrCont)
+        position.conid = mCurrCont->pconid > 0 ? mCurrCont->pconid : mCurrCont->conid;
+    return position;
+}
+
+// ---- beginning to read ----
+
+void LogicRead::DoShowRead(const JStartRead& read)
+{
+    StopAllCoroutines();
+    ResetReadingState();
+    mReadingMap.clear();
+
+    const JStoreinfo& store = read.storeinfo;
+    mUnlockRoleIDList = store.unlockrole;
+    mAskAnswerlist = store.serieslist;
+    mRoleNameList = store.renamerole;
+
+    mRoleHideList = read.openrolelist;
+    mRootChapterInfo = read.rootchapterinfo;
+    mCurrChapterInfo = read.chapterinfo;
+
+    ShowSplash(mRootChapterInfo, read.IsReadStore ? 1.5f : 3.0f, [this, alive = AliveToken(), read] {
+        if (alive.expired())
+            return;
+        mISComplete = read.chapterinfo.iscomplete;
+        StartCoroutine(ShowChapterInfo(read.chapterinfo.chapterid, read.storeinfo, read.showinfo));
+    });
+
+    MsgUISetDebris debris;
+    debris.CurrNum = read.storeinfo.clues;
+    const auto& novel = GlobalGameConfig::Instance().mConfigData.CurrNovelInfo();
+    debris.AllNum = novel ? novel->clues : 0;
+    SendMsg(debris);
+
+    SendUnReadReq();
+}
+
+void LogicRead::DoShowStartChapter(const JChapterinfo& chapter, JShowinfo showinfo)
+{
+    StopAllCoroutines();
+    mCurrChapterInfo = chapter;
+    mISComplete = chapter.iscomplete;
+    StartCoroutine(ShowChapterInfo(chapter.chapterid, {}, showinfo));
+}
+
+void LogicRead::OpenChapter(const JChapterinfo& chapter, JStoreinfo storeinfo, JShowinfo showinfo)
+{
+    mISComplete = chapter.iscomplete;
+    StartCoroutine(ShowChapterInfo(chapter.chapterid, std::move(storeinfo), showinfo));
+}
+
+// ---- loading a chapter ----
+
+Task LogicRead::ShowChapterInfo(int chapterid, JStoreinfo storeinfo, JShowinfo showinfo)
+{
+    co_await NextFrame();
+    mChapterLoading = true;
+    JChapterinfo* chapter = chapterid > 0 ? GlobalGameConfig::Instance().mResData.GetChapterMapByID(chapterid) : nullptr;
+    if (!chapter || chapter->chapterid <= 0) {
+        Log::Error("章节内容为空");
+        ShowDataError("章节信息");
+        co_return;
+    }
+    mCurrChapterInfo = *chapter;
+    if (mUI)
+        mUI->ShowBtnFast(mISComplete == 1);
+
+    // The answer is kept apart from this step: when reading moves on before
+    // it comes, the step is gone and the late answer lands in a box nobody
+    // reads.
+    auto answer = std::make_shared<std::optional<ResKeyObject>>();
+    RequestContentFile(mCurrChapterInfo, answer);
+    // The predicate captures a plain pointer: g++ 12 may destroy a lambda
+    // temporary of a co_await expression twice, which would release a
+    // captured shared pointer once too often. `answer` keeps the box alive.
+    const std::optional<ResKeyObject>* box = answer.get();
+    co_await WaitUntil([box] { return box->has_value(); });
+    const std::string text = (*answer)->second.Text() ? *(*answer)->second.Text() : std::string();
+    if (text.empty()) {
+        Log::Error("获取内容为空");
+        ShowDataError("章节内容");
+        co_return;
+    }
+    auto contents = JGameDataMaps::FormJson<JConInfo>(text);
+    if (!contents) {
+        Log::Error("获取内容为空:" + contents.Error());
+        ShowDataError("章节内容");
+        co_return;
+    }
+    mContCount = static_cast<int>(contents.Value().size());
+    if (mContCount == 0) {
+        Log::Error("内容列表为空");
+        ShowDataError("内容数据");
+        co_return;
+    }
+    mReadingMap[mCurrChapterInfo.chapterid] = engine::Time::time;
+    mFirstConID = contents.Value().front().conid;
+    StartCoroutine(StartReadingIE(std::move(contents.Value()), std::move(storeinfo), showinfo));
+    // FIXME: hand CurrentPosition to the progress synchroniser (StartAsync) once it exists.
+}
+
+void LogicRead::RequestContentFile(const JChapterinfo& chapter, std::shared_ptr<std::optional<ResKeyObject>> answer)
+{
+    if (!engine::Paths::IsContainedRelativePath(chapter.confile)) {
+        Log::Warning("章节内容文件不在数据目录内:" + chapter.confile);
+        *answer = ResKeyObject {};
+        return;
+    }
+    auto request = std::make_shared<MsgResSingleFileInfo>();
+    request->FileType = eFileType::Text;
+    request->ReqInfo = { std::to_string(chapter.chapterid), chapter.confile };
+    request->SingleResCallBack = [answer](ResKeyObject result) { *answer = std::move(result); };
+    SendMsg(std::static_pointer_cast<MsgBase>(request));
+}
+
+void LogicRead::ShowDataError(const std::string& title)
+{
+    MsgUIDialog dialog;
+    dialog.ShowText = "获取" + title + "失败，请联系工作人员进行数据更新，按确定退出";
+    dialog.ShowFalse = false;
+    dialog.CanClickDismiss = false;
+    dialog.FunSure = [] {
+        Log::Info("退出应用");
+        QznUtils::ExitApp();
+    };
+    SendMsg(dialog);
+}
+
+// ---- cutting at a start node ----
+
+std::optional<std::vector<JConInfo>> LogicRead::GetLeftContentsByIndex(const std::vector<JConInfo>* origin, int conid)
+{
+    if (!origin) {
+        Log::Error("origin 数组为空");
+        return std::nullopt;
+    }
+    std::string music, background;
+    int weather = 0;
+    size_t start = origin->size();
+    for (size_t i = 0; i < origin->size(); ++i) {
+        const JConInfo& con = (*origin)[i];
+        if (IsSceneValue(con.bgmfile))
+            music = con.bgmfile;
+        if (IsSceneValue(con.bginfo.BgFile()))
+            background = con.bginfo.BgFile();
+        // Negative weathers (none, follow) keep the weather already showing,
+        // so only a real weather is carried.
+        if (con.skyinfo.skyid >= 0)
+            weather = con.skyinfo.skyid;
+        if (con.conid == conid) {
+            start = i;
+            break;
+        }
+    }
+    std::vector<JConInfo> result;
+    if (start == origin->size()) {
+        Log::Error("找不到con=" + std::to_string(conid) + "的节点,请检查章节数据内容");
+        result = *origin;
+    } else {
+        result.assign(origin->begin() + static_cast<std::ptrdiff_t>(start), origin->end());
+    }
+    if (result.empty())
+        return result;
+
+    // A record read without a background or weather member has the default
+    // (empty, TYPE_NULL), which the rules below treat like "no record".
+    JConInfo& first = result.front();
+    if (!IsSceneValue(first.bgmfile))
+        first.bgmfile = music;
+    if (!IsSceneValue(first.bginfo.BgFile()))
+        first.bginfo.SetBgFile(background);
+    if (first.skyinfo.skyid < 0)
+        first.skyinfo.skyid = weather;
+    return result;
+}
+
+// ---- reading a chapter ----
+
+Task LogicRead::StartReadingIE(std::vector<JConInfo> contents, JStoreinfo storeinfo, JShowinfo showinfo)
+{
+    bool otherChapterSave = storeinfo.isNotEmpty() && storeinfo.chapterid != mCurrChapterInfo.chapterid;
+    if (!otherChapterSave && showinfo.IsNotEmpty()) {
+        if (auto cut = GetLeftContentsByIndex(&contents, showinfo.conid); cut && !cut->empty())
+            contents = std::move(*cut);
+    }
+    if (mCacheHelper)
+        mCacheHelper->UnloadAllAsset();
+    mCacheHelper = std::make_unique<ResCacheFileHelper>(contents, INIT_CACHE_COUNT, this);
+    if (mUI)
+        mUI->ChangeNextState(eNextState::STATE_ARROW);
+
+    for (size_t i = 0; i < contents.size(); ++i) {
+        mReadingTrigger(false);
+        if (i == 0) {
+            contents[0].FirstShowCon = true;
+            mChapterLoading = false;
+        }
+        if (mOptionResult && !mOptionResult->replyconids.empty())
+            co_await PlayReplies();
+        if (mOptionResult && mOptionResult->chapterinfo.isNotNull()) {
+            JChapterinfo jump = mOptionResult->chapterinfo;
+            mOptionResult.reset();
+            // Stops this step too; it ends at the co_return below.
+            DoShowStartChapter(jump, {});
+            co_return;
+        }
+        co_await DoContentJob(contents[i]);
+        // FIXME: at i == 0 tell the progress synchroniser to synchronise now (StartToAsync(false)).
+        if (mCacheHelper)
+            mCacheHelper->CacheNextFile();
+        co_await WaitUntil([this] { return readingTrigger; });
+    }
+
+    Log::Info("一章阅读完毕");
+    while (true) {
+        mReadingTrigger(false);
+        AnyChapterDuration();
+        if (mCurrChapterInfo.issession == 1) {
+            ChangeReadState(eReadingState::Normal);
+            MsgLogicDialy dialy;
+            dialy.CurrChapterInfo = mCurrChapterInfo;
+            dialy.RootChapterID = mRootChapterInfo.chapterid;
+            dialy.ConID = mCurrCont ? mCurrCont->conid : -1;
+            dialy.PConID = mCurrCont ? mCurrCont->pconid : -1;
+            dialy.Type = 1;
+            dialy.TypeWrite = true;
+            SendMsg(dialy);
+            Log::Info("跳转日记本");
+            co_await WaitUntil([this] { return readingTrigger; });
+        }
+        if (mCurrChapterInfo.isegg == 1) {
+            Log::Info("彩蛋完了，回到主菜单");
+            SendMsg(ChannelLogic::MenuShow);
+            SendMsg(MsgBaseUI(ChannelUI::UIShowRead, false));
+            co_return;
+        }
+        GetNextChapterInfo();
+        mReadingTrigger(false);
+        co_await WaitUntil([this] { return readingTrigger; });
+    }
+}
+
+// The reply nodes of the committed choice, shown in the current scene before
+// the next chapter node; each waits for its own release.
+Task LogicRead::PlayReplies()
+{
+    const int bgid = mCurrCont ? mCurrCont->bginfo.bgid : 0;
+    const int skyid = mCurrCont ? mCurrCont->skyinfo.skyid : JSkyinfo {}.skyid;
+    const std::vector<int> ids = mOptionResult->replyconids;
+    for (int id : ids) {
+        // A copy: the game-data map keeps its record as the story wrote it.
+        JConInfo* found = GlobalGameConfig::Instance().mResData.GetReplyConByID(id);
+        if (!found)
+            continue;
+        JConInfo reply = *found;
+        reply.bginfo.bgid = bgid;
+        reply.skyinfo.skyid = skyid;
+        if ((Is(reply.type, eConType::Answer200) || Is(reply.type, eConType::Reply201)) && !reply.roledata.IsNotNull())
+            reply.type = static_cast<int>(eConType::Aside0);
+        co_await DoContentJob(reply);
+        if (mCacheHelper)
+            mCacheHelper->CacheNextFile();
+        co_await WaitUntil([this] { return readingTrigger; });
+        mReadingTrigger(false);
+    }
+    if (mOptionResult)
+        mOptionResult->replyconids.clear();
+}
+
+// ---- stepping one node ----
+
+Task LogicRead::DoContentJob(JConInfo con)
+{
+    if (IsSplitType(con.type) && Lower(con.Cont()).find(Constant::SPLIT) != std::string::npos) {
+        std::vector<std::string> pages = SplitPages(con.Cont());
+        for (size_t k = 0; k < pages.size(); ++k) {
+            mSplitIndex = static_cast<int>(k);
+            con.SetCont(pages[k]);
+            if (k > 0)
+                con.effect = {};
+            co_await DoContentJob(con);
+            co_await WaitUntil([this] { return readingTrigger; });
+            mReadingTrigger(false);
+        }
+        mSplitIndex = 0;
+        mReadingTrigger(true);
+        co_return;
+    }
+
+    const auto& novel = GlobalGameConfig::Instance().mConfigData.CurrNovelInfo();
+    if (novel)
+        QznUtils::ReplaceLeadName(con, novel->leadrole, mRoleNameList);
+    QznUtils::ApplyRevealedName(con, mRoleHideList);
+    mCurrCont = con;
+    UnlockRole(con);
+    QznUtils::PrepareShowText(con);
+
+    con.answerList = mAskAnswerlist;
+    con.askCount = mContCount;
+    con.chapterid = mCurrChapterInfo.chapterid;
+    con.branchid = mCurrChapterInfo.branchid;
+    mCurrCont = con;
+
+    auto show = std::make_shared<MsgUIOption>(ChannelUI::UIReadingContent);
+    show->Con = con;
+    show->ActionPlayRes = [this, alive = AliveToken(), con, page = mSplitIndex] {
+        if (!alive.expired())
+            PlayContentRes(con, page);
+    };
+    SendMsg(std::static_pointer_cast<MsgBase>(show));
+    StartNodeAction(con);
+}
+
+void LogicRead::StartNodeAction(const JConInfo& con)
+{
+    switch (static_cast<eConType>(con.type)) {
+    case eConType::Video3: {
+        MsgVideoUI video;
+        video.SDCardPath = GlobalPath::GetLanguageFileCacheName() + con.Cont();
+        video.ActionComplete = [this, alive = AliveToken()] {
+            if (!alive.expired())
+                mReadingTrigger(true);
+        };
+        SendMsg(video);
+        break;
+    }
+    case eConType::PropImage10: {
+        ChangeReadState(eReadingState::Normal);
+        MsgData<std::string> photo(ChannelUI::UIShowPropPhoto, con.Cont());
+        photo.Type = kPropShowTypeRead;
+        SendMsg(photo);
+        break;
+    }
+    case eConType::BranchPoint100: DOCheckBranch(con); break;
+    case eConType::ChangeCharacter101:
+    case eConType::RecoverCharacter102: DOReplaceRoleName(con); break;
+    case eConType::Property103: DOAttrCheck(con); break;
+    case eConType::NameEditr104: DOShowInputName(con); break;
+    case eConType::UnlockCharacter105: DOUnlockRoleDesc(con); break;
+    default: break;
+    }
+}
+
+void LogicRead::RepeatContent()
+{
+    if (mCurrCont)
+        StartCoroutine(DoContentJob(*mCurrCont));
+}
+
+// ---- a node's resources ----
+
+void LogicRead::PlayContentRes(JConInfo con, int splitIndex)
+{
+    if (Is(con.type, eConType::Aside0) || (Is(con.type, eConType::Dialogue1) && con.voices.empty()))
+        SendMsg(MsgData<eSoundType>(ChannelAudio::EffectType, eSoundType::TYPE_ASIDE));
+
+    if (IsSceneValue(con.bgmfile)) {
+        if (con.bgmfile == Constant::CLEAR) {
+            SendMsg(std::static_pointer_cast<MsgBase>(AudioMsg(ChannelAudio::BGM, nullptr)));
+        } else if (mCacheHelper) {
+            mCacheHelper->TryGetAudio(con.bgmfile, [this, alive = AliveToken()](ResCacheFileHelper::AudioPtr clip) {
+                if (!alive.expired() && clip)
+                    SendMsg(std::static_pointer_cast<MsgBase>(AudioMsg(ChannelAudio::BGM, clip)));
+            });
+        }
+    }
+
+    if (mUI && mUI->ReadState() == eReadingState::Fast) {
+        SendMsg(std::static_pointer_cast<MsgBase>(AudioMsg(ChannelAudio::EffectRole, nullptr, kPlayTypeStop)));
+    } else {
+        PlayRoleVoices(con, splitIndex);
+        for (const auto& sound : con.sounds) {
+            if (sound.empty() || !mCacheHelper)
+                continue;
+            mCacheHelper->TryGetAudio(sound, [this, alive = AliveToken()](ResCacheFileHelper::AudioPtr clip) {
+                if (!alive.expired() && clip)
+                    SendMsg(std::static_pointer_cast<MsgBase>(AudioMsg(ChannelAudio::Effect, clip)));
+            });
+        }
+    }
+
+    if (Is(con.type, eConType::ChangeCharacter101) || Is(con.type, eConType::RecoverCharacter102))
+        return;
+
+    if (con.roledata.IsNotNull()) {
+        // The stage asks for rigs when it places a character; a rig that has
+        // not arrived yet (or a cache already dropped) is simply none.
+        auto provider = [this, alive = AliveToken()](const std::string& key) -> RigTemplatePtr {
+            if (alive.expired() || !mCacheHelper)
+                return nullptr;
+            return mCacheHelper->TryGetSpine(key);
+        };
+        if (con.roledata.say.roleid > 0)
+            con.roledata.say.FuncTargetSpine = provider;
+        for (auto& role : con.roledata.to)
+            role.FuncTargetSpine = provider;
+    }
+    auto spine = std::make_shared<MsgUISpine>(ChannelUI::UISpine);
+    spine->RoleData = con.roledata;
+    if (con.FirstShowCon)
+        Invoke([this, spine] { SendMsg(std::static_pointer_cast<MsgBase>(spine)); }, FIRST_SHOW_CON_DELAY_TIME);
+    else
+        SendMsg(std::static_pointer_cast<MsgBase>(spine));
+}
+
+void LogicRead::PlayRoleVoices(const JConInfo& con, int splitIndex)
+{
+    SendMsg(std::static_pointer_cast<MsgBase>(AudioMsg(ChannelAudio::EffectRole, nullptr, kPlayTypeStop)));
+    if (splitIndex < 0 || splitIndex >= static_cast<int>(con.voices.size()) || !mCacheHelper)
+        return;
+    const std::string& voice = con.voices[static_cast<size_t>(splitIndex)];
+    if (voice.empty())
+        return;
+    JRoleInfo speaker = con.roledata.say;
+    mCacheHelper->TryGetAudio(voice, [this, alive = AliveToken(), speaker](ResCacheFileHelper::AudioPtr clip) {
+        if (alive.expired())
+            return;
+        auto msg = AudioMsg(ChannelAudio::EffectRole, clip, clip ? kPlayTypePlay : kPlayTypeStop);
+        msg->Func = [this, alive, speaker] {
+            if (alive.expired())
+                return;
+            StopSayRole(speaker);
+            if (mUI)
+                mUI->AutoNextCont();
+        };
+        SendMsg(std::static_pointer_cast<MsgBase>(msg));
+    });
+}
+
+void LogicRead::StopSayRole(const JRoleInfo& speaker)
+{
+    auto msg = std::make_shared<MsgUISpine>(ChannelUI::UISpineStopSay);
+    msg->Emoji = speaker.emoji;
+    msg->SayRoleID = speaker.roleid;
+    SendMsg(std::static_pointer_cast<MsgBase>(msg));
+}
+
+void LogicRead::DOGetBGTexture(MsgBase& msg)
+{
+    auto& request = msg.As<MsgAction<std::shared_ptr<engine::Texture>>>();
+    if (!mCacheHelper || !request.Func)
+        return;
+    mCacheHelper->TryGetTexture2D(request.data, [func = request.Func](ResCacheFileHelper::TexturePtr texture) { func(texture); });
+}
+
+// ---- reading time ----
+
+void LogicRead::ReportDuration(const std::string& event)
+{
+    auto it = mReadingMap.find(mCurrChapterInfo.chapterid);
+    if (it == mReadingMap.end() || it->second <= 0)
+        return;
+    Log::Info("统计阅读时长：" + std::to_string(it->second));
+    double elapsed = std::max(0.0, engine::Time::time - it->second);
+    Track(event, { { "#cid", std::to_string(mCurrChapterInfo.chapterid) },
+                     { "#time", std::to_string(static_cast<long>(elapsed)) }, { "#duration", DurationText(elapsed) } });
+}
+
+void LogicRead::AnyChapterDuration() { ReportDuration("#chapter_duration"); }
+void LogicRead::AnyReadDuration() { ReportDuration("#read_duration"); }
+
+void LogicRead::Track(const std::string& event, std::map<std::string, std::string> values) const
+{
+    if (mTrackEvent)
+        mTrackEvent(event, values);
+}
+
+// ---- leaving reading and application events ----
+
+void LogicRead::Hide()
+{
+    StopAllCoroutines();
+    ResetReadingState();
+    // FIXME: stop the progress synchroniser's steps and clear its provider and last node once it exists.
+    MsgUITopMenuPoint point;
+    point.ClearAll = true;
+    SendMsg(point);
+    MsgUIOption option(ChannelUI::UIShowOption);
+    option.Show = false;
+    SendMsg(option);
+    SendMsg(ChannelUI::UIEndOptionSelect);
+    SendMsg(ChannelUI::UIStopAsk);
+    SendMsg(std::static_pointer_cast<MsgBase>(std::make_shared<MsgUISpine>(ChannelUI::UISpine)));
+}
+
+void LogicRead::UnloadAllAsset()
+{
+    if (mCacheHelper)
+        mCacheHelper->UnloadAllAsset();
+    mCacheHelper.reset();
+}
+
+void LogicRead::OnApplicationPause(bool paused)
+{
+    if (!paused || !mUI || !mUI->IsDisplayed())
+        return;
+    Log::Info("阅读暂停，开始同步存档");
+    // FIXME: set the synchroniser's mPreAsyncTime to the real time and DOSendAsync once it exists.
+}
+
+void LogicRead::OnApplicationQuit()
+{
+    if (!mUI || !mUI->IsDisplayed())
+        return;
+    bool has = mCurrChapterInfo.isNotNull();
+    Track("#exit_chapter", { { "#cid", has ? std::to_string(mCurrChapterInfo.chapterid) : "" },
+                               { "#bid", has ? std::to_string(mCurrChapterInfo.branchid) : "" } });
+    AnyReadDuration();
+}

@@ -1,0 +1,165 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Task.h"
+#include "framework/MonoBase.h"
+#include "framework/StoryMsgRecords.h"
+#include "reading/IReadView.h"
+#include "reading/ReadEnums.h"
+#include "resources/ResCacheFileHelper.h"
+#include "story/ContentRecords.h"
+#include "story/ReadingRecords.h"
+#include "story/StoryEnums.h"
+
+// The position the progress synchroniser saves: a reply node is saved as
+// the chapter node it answers (its `pconid`).
+struct ReadPosition {
+    int chapterid = 0;
+    int branchid = 0;
+    int issession = 0;
+    int firstConid = 0;
+    int conid = 0;
+};
+
+// The last committed choice: option ids in the order the reader picked them,
+// and the commit type (10 for an answer in a questioning scene, 0 otherwise).
+struct ReadCommitOption {
+    std::vector<int> ids;
+    int Type = 0;
+};
+
+// Reads a chapter to the reader: loads its nodes, steps through them one by
+// one, hands each to the reading view and waits until the reader, the view
+// or a server answer releases it. The node actions that talk to the server,
+// the choice commits and the top menu live in LogicReadNodes.cpp.
+class LogicRead : public LogicBase {
+public:
+    static constexpr float FIRST_SHOW_CON_DELAY_TIME = 0.2f;
+    static constexpr int NOVEL_ID = 3782;
+    static constexpr int INIT_CACHE_COUNT = 3;
+    static constexpr const char* INPUT_NAME_PROPOSAL = "炽念";
+
+    using TrackEvent = std::function<void(const std::string& event, const std::map<std::string, std::string>& values)>;
+
+    void Start() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+    void AnalysisMsg(MsgBase& msg) override;
+
+    // The view registers itself here; without one the controller still reads
+    // (splashes are then plain waits).
+    void SetView(IReadView* view) { mUI = view; }
+    // Analytics events go here; nothing is sent while it is unset.
+    TrackEvent mTrackEvent;
+
+    // ---- called by the view ----
+    void RepeatContent();
+    void ShowCollectDebris(int id);
+    void CheckReaone(int conid);
+    void StopSayRole(const JRoleInfo& speaker);
+    void Hide();
+    void UnloadAllAsset();
+
+    // The release flag the reading step waits for; releasing also puts the
+    // view's next-arrow back into the tap state.
+    bool mReadingTrigger() const { return readingTrigger; }
+    void mReadingTrigger(bool value);
+
+    // What the progress synchroniser is to save at this moment.
+    ReadPosition CurrentPosition() const;
+
+    // Resuming in the middle of a chapter: the nodes from `conid` on, the
+    // first of them carrying the scene set by the nodes before it. The whole
+    // array when no node has that id; none for an absent array.
+    static std::optional<std::vector<JConInfo>> GetLeftContentsByIndex(const std::vector<JConInfo>* origin, int conid);
+
+    // ---- state, read by the companion screens and the tests ----
+    const JChapterinfo& CurrChapterInfo() const { return mCurrChapterInfo; }
+    const JChapterinfo& RootChapterInfo() const { return mRootChapterInfo; }
+    const std::optional<JConInfo>& CurrCont() const { return mCurrCont; }
+    bool ChapterLoading() const { return mChapterLoading; }
+    int SplitIndex() const { return mSplitIndex; }
+    const std::vector<JRoleName>& RoleNameList() const { return mRoleNameList; }
+    const std::vector<JRoleName>& RoleHideList() const { return mRoleHideList; }
+    const std::vector<int>& UnlockRoleIDList() const { return mUnlockRoleIDList; }
+    const std::optional<JOptionResult>& OptionResult() const { return mOptionResult; }
+    const std::optional<ReadCommitOption>& CommitOptionState() const { return mCommitOption; }
+
+private:
+    // ---- chapter flow (LogicRead.cpp) ----
+    void DoShowRead(const JStartRead& read);
+    void DoShowStartChapter(const JChapterinfo& chapter, JShowinfo showinfo);
+    void OpenChapter(const JChapterinfo& chapter, JStoreinfo storeinfo, JShowinfo showinfo);
+    engine::Task ShowChapterInfo(int chapterid, JStoreinfo storeinfo, JShowinfo showinfo);
+    engine::Task StartReadingIE(std::vector<JConInfo> contents, JStoreinfo storeinfo, JShowinfo showinfo);
+    engine::Task PlayReplies();
+    engine::Task DoContentJob(JConInfo con);
+    void StartNodeAction(const JConInfo& con);
+    void PlayContentRes(JConInfo con, int splitIndex);
+    void PlayRoleVoices(const JConInfo& con, int splitIndex);
+    void DOGetBGTexture(MsgBase& msg);
+    // Loads the chapter's content file; `answer` is filled when the loader answers.
+    void RequestContentFile(const JChapterinfo& chapter, std::shared_ptr<std::optional<ResKeyObject>> answer);
+    void ShowDataError(const std::string& title);
+    void AnyChapterDuration();
+    void AnyReadDuration();
+    void ReportDuration(const std::string& event);
+    void Track(const std::string& event, std::map<std::string, std::string> values) const;
+    void ChangeReadState(eReadingState state);
+    void SetNextClickActive(bool active);
+    void ShowSplash(const JChapterinfo& chapter, float seconds, std::function<void()> done);
+    void ResetReadingState();
+
+    // ---- node actions and commits (LogicReadNodes.cpp) ----
+    void DOCommitOPtion(MsgData<std::vector<int>>& msg);
+    void DOShowCommitOption(MsgBase& msg);
+    void SendAttrChangeTOUI(const JOptionResult& result);
+    void SendAnswerTypeTOUI(int answerType);
+    void DoRetryAsk();
+    void DOCheckBranch(const JConInfo& con);
+    void DOReplaceRoleName(const JConInfo& con);
+    void DOAttrCheck(const JConInfo& con);
+    void DOAttrCheckBack(MsgBase& msg);
+    void DOShowInputName(const JConInfo& con);
+    void DOSetRoleNameBack(MsgBase& msg);
+    void DOUnlockRoleDesc(const JConInfo& con);
+    void UnlockRole(const JConInfo& con);
+    void DOUnlockRoleBack(MsgBase& msg);
+    void DOUnReadBack(MsgBase& msg);
+    void DOTopMenuClick(eReadTopMenuType type);
+    void DOCollectDebrisDone();
+    void SendDebrisToUI(bool needAny);
+    void GetNextChapterInfo();
+    void DOReceiveNextChapter(const JStartRead& read);
+    void DOShowNextChapterInfo(const JStartRead& read);
+    void SendAskrTipTOUI(eAskTipType type);
+    void SendUnReadReq();
+    // Whether an answer is for the node that is shown now (an answer to an
+    // earlier node must not release a later one).
+    bool IsForCurrentNode(MsgBase& msg) const;
+
+    bool readingTrigger = false;
+    JChapterinfo mCurrChapterInfo;
+    JChapterinfo mRootChapterInfo;
+    std::optional<ReadCommitOption> mCommitOption;
+    std::optional<JOptionResult> mOptionResult;
+    std::unique_ptr<ResCacheFileHelper> mCacheHelper;
+    std::optional<JConInfo> mCurrCont;
+    int mSplitIndex = 0;
+    int mContCount = 0;
+    int mFirstConID = 0;
+    std::vector<JRoleName> mRoleNameList;
+    std::vector<JRoleName> mRoleHideList;
+    std::vector<int> mUnlockRoleIDList;
+    std::vector<Serieslist> mAskAnswerlist;
+    int mISComplete = 0;
+    bool mChapterLoading = true;
+    IReadView* mUI = nullptr;
+    std::map<int, double> mReadingMap;
+};
