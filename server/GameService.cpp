@@ -23,10 +23,10 @@ GameService::GameService(const ServerSettings& settings, std::shared_ptr<const S
 void GameService::Register()
 {
     using P = eParam;
-    auto in = [](const char* n) { return ParamSpec { n, P::Int }; };
-    auto text = [](const char* n) { return ParamSpec { n, P::Text }; };
-    auto data = [](const char* n) { return ParamSpec { n, P::Data }; };
-    auto optional = [](const char* n) { return ParamSpec { n, P::Text, false }; };
+    auto in = [](const char* n) { return ParamRule { n, P::Int }; };
+    auto text = [](const char* n) { return ParamRule { n, P::Text }; };
+    auto data = [](const char* n) { return ParamRule { n, P::Data }; };
+    auto optional = [](const char* n) { return ParamRule { n, P::Text, false }; };
     mCommands = {
         { 1000, { &GameService::VersionCheck, false, { in("resversion"), in("datversion") } } },
         { 1301, { &GameService::ErrorReport, false, { text("errordata") } } },
@@ -93,29 +93,29 @@ GameService::Answer GameService::Handle(std::string_view rawQuery, std::string_v
     auto it = mCommands.find(query.cmd);
     if (it == mCommands.end())
         return refused(ApiReply::Fail(eApiCode::UNKNOWN_CMD, "未知的命令"), query.uid);
-    const CommandSpec& spec = it->second;
-    if (spec.needsLogin && !mAccounts.TokenBelongsTo(query.token, query.uid))
+    const CommandRule& rule = it->second;
+    if (rule.needsLogin && !mAccounts.TokenBelongsTo(query.token, query.uid))
         return refused(ApiReply::Fail(eApiCode::NOT_LOGGED_IN, "登录已失效，请重新登录"), query.uid);
-    Context ctx { query, {}, spec.needsLogin ? query.uid : 0, query.lineid, nowMs };
-    if (auto bad = CheckParams(spec, body, ctx.params); !bad.IsOk())
+    Context ctx { query, {}, rule.needsLogin ? query.uid : 0, query.lineid, nowMs };
+    if (auto bad = CheckParams(rule, body, ctx.params); !bad.IsOk())
         return refused(bad, query.uid);
     std::unique_lock<std::mutex> readerLock;
     if (ctx.uid > 0)
         readerLock = std::unique_lock<std::mutex>(mReaderLocks[static_cast<size_t>(ctx.uid) % mReaderLocks.size()]);
-    answer.reply = (this->*spec.handler)(ctx);
+    answer.reply = (this->*rule.handler)(ctx);
     if (!answer.reply.IsOk())
         return refused(answer.reply, query.uid);
     return answer;
 }
 
-ApiReply GameService::CheckParams(const CommandSpec& spec, std::string_view body, Params& out) const
+ApiReply GameService::CheckParams(const CommandRule& rule, std::string_view body, Params& out) const
 {
     std::vector<std::pair<std::string, std::string>> pairs;
     if (!RequestGuard::SplitForm(body, pairs))
         return ApiReply::Fail(eApiCode::BAD_PARAMS, "请求内容格式错误");
     for (auto& [name, value] : pairs) {
-        auto declared = std::find_if(spec.params.begin(), spec.params.end(), [&](const ParamSpec& p) { return name == p.name; });
-        if (declared == spec.params.end())
+        auto declared = std::find_if(rule.params.begin(), rule.params.end(), [&](const ParamRule& p) { return name == p.name; });
+        if (declared == rule.params.end())
             return ApiReply::Fail(eApiCode::BAD_PARAMS, "多余的参数: " + name);
         bool ok = true;
         switch (declared->kind) {
@@ -137,7 +137,7 @@ ApiReply GameService::CheckParams(const CommandSpec& spec, std::string_view body
             return ApiReply::Fail(eApiCode::BAD_PARAMS, "参数格式错误: " + name);
         out.mValues[name] = value;
     }
-    for (const auto& p : spec.params)
+    for (const auto& p : rule.params)
         if (p.required && !out.Has(p.name))
             return ApiReply::Fail(eApiCode::BAD_PARAMS, std::string("缺少参数: ") + p.name);
     return {};

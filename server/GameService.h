@@ -56,18 +56,18 @@ private:
     };
     using Handler = ApiReply (GameService::*)(Context&);
     enum class eParam { Int, Text, IntList, Data };
-    struct ParamSpec {
+    struct ParamRule {
         const char* name;
         eParam kind;
         bool required = true;
     };
-    struct CommandSpec {
+    struct CommandRule {
         Handler handler;
         bool needsLogin;
-        std::vector<ParamSpec> params;
+        std::vector<ParamRule> params;
     };
     void Register();
-    ApiReply CheckParams(const CommandSpec& spec, std::string_view body, Params& out) const;
+    ApiReply CheckParams(const CommandRule& rule, std::string_view body, Params& out) const;
     template <class T>
     engine::Result<T> Decrypt(const Context& ctx, const char* name) const;
 
@@ -137,7 +137,7 @@ private:
     mutable StateStore mStates;
     RsaPrivateKey mRsa;
     RequestGuard mGuard;
-    std::map<int, CommandSpec> mCommands;
+    std::map<int, CommandRule> mCommands;
     // Requests of one reader run one at a time, so a read-modify-write of the
     // reader's state never interleaves; different readers run in parallel.
     std::array<std::mutex, 64> mReaderLocks;
