@@ -70,8 +70,9 @@ Status AtomicFile::Write(const std::string& path, std::string_view content)
         return abandon(ErrnoText("cannot write", tmpl));
     if (::fsync(fd) != 0)
         return abandon(ErrnoText("cannot flush", tmpl));
-    // mkstemp makes the file private; a replaced file keeps ordinary permissions.
-    ::fchmod(fd, 0644);
+    // mkstemp makes the file private, and it stays so: the configuration
+    // holds the reader's login token.
+    ::fchmod(fd, 0600);
     if (::close(fd) != 0) {
         ::unlink(tmpl.c_str());
         return Status::Fail(ErrnoText("cannot close", tmpl));
