@@ -18,6 +18,7 @@
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
+#include "engine/ui/SoftwareRenderTarget.h"
 #include "engine/ui/UISystem.h"
 #include "net/NetEnvironment.h"
 #include "platform/Bridge.h"
@@ -111,11 +112,20 @@ int main(int argc, char** argv)
                 engine::Engine::Instance().Quit();
         });
     int rc = engine.Run(*backend);
-    if (window && !options.screenshot.empty()) {
-        if (auto picture = window->Screenshot(); picture) {
-            if (auto saved = picture->SavePNG(options.screenshot); !saved)
-                std::fprintf(stderr, "detective: screenshot not saved: %s\n", saved.Error().c_str());
+    if (!options.screenshot.empty()) {
+        std::shared_ptr<engine::Texture> picture;
+        if (window) {
+            picture = window->Screenshot();
+        } else {
+            // Without a window the scene is drawn once by the software renderer.
+            engine::SoftwareRenderTarget target(engine::SoftwareRenderTarget::eAttach::OnDemand);
+            if (target.Ok() && target.Render())
+                picture = target.Capture();
         }
+        if (!picture)
+            std::fprintf(stderr, "detective: no screenshot\n");
+        else if (auto saved = picture->SavePNG(options.screenshot); !saved)
+            std::fprintf(stderr, "detective: screenshot not saved: %s\n", saved.Error().c_str());
     }
     narrator.reset();
     engine.Reset();

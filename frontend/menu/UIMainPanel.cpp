@@ -294,7 +294,9 @@ engine::Button* MakeButton(engine::Node* parent, const char* name, const char* t
     tv->SetText(text);
     tv->SetFontSize(40);
     tv->SetAlignment(engine::eAlignment::MiddleCenter);
-    tv->SetColor(DwpoColor::GetColor("#1A1712"));
+    // Dark ink on the brass button, brass on the outlined ones.
+    bool outlined = std::string_view(picture) == "Common/btn_secondary";
+    tv->SetColor(DwpoColor::GetColor(outlined ? DwpoColor::C_CB9467 : "#1A1712"));
     tv->raycastTarget = false;
     return button;
 }
@@ -327,6 +329,9 @@ void UIMainPanel::RegisterDefaultPrefab()
         role->Rect().anchoredPosition = { -480, -40 };
         auto* roleImage = role->AddComponent<engine::Image>();
         roleImage->SetColor({ 0.78f, 0.74f, 0.68f, 0.85f });
+        // FIXME: no character picture is drawn for the menu yet; the breathing
+        // stays on an empty, hidden picture until one is.
+        role->SetActive(false);
         roleImage->raycastTarget = false;
 
         auto* fog = engine::Node::Create("IVFog", node);
