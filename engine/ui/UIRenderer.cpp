@@ -154,6 +154,10 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
         Color32 bg = Color32::From(background);
         SDL_SetRenderDrawColor(mRenderer, bg.r, bg.g, bg.b, bg.a);
         SDL_RenderFillRect(mRenderer, &px);
+        // Geometry without a texture draws with the renderer's draw blend mode:
+        // left at "none" from the fill, a transparent untextured quad would
+        // paint its colour over everything beneath it.
+        SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
         DrawRegion(items, region);
     }
     SDL_RenderSetClipRect(mRenderer, nullptr);
