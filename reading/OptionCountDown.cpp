@@ -1,0 +1,73 @@
+#include "reading/OptionCountDown.h"
+
+#include "engine/media/AudioSource.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Image.h"
+
+void OptionCountDown::StartCountDown(float seconds, std::function<void()> finish)
+{
+    StopCountDown();
+    mFinish = std::move(finish);
+    mRunning = true;
+    if (mIVTitle) {
+        mIVTitle->GetNode()->Rect().localScale = { 1, 1 };
+        mTitlePulse = engine::Tweens::Scale(mIVTitle->GetNode(), { 0.7f, 0.7f }, 0.3)
+                          .SetLoops(-1, engine::eLoopType::Yoyo)
+                          .SetEase(engine::eEase::Linear)
+                          .SetLink(this);
+    }
+    if (mIVRedBack)
+        mIVRedBack->SetFillAmount(1);
+    if (mIVPointer)
+        mIVPointer->GetNode()->Rect().localRotation = 0;
+    mDelayStep = Invoke([this, seconds] { mDelayStep = 0; RunClock(seconds); }, START_DELAY);
+}
+
+void OptionCountDown::RunClock(float seconds)
+{
+    if (mASCountDown && mASCountDown->Clip())
+        mASCountDown->Play();
+    if (mIVPointer)
+        mPointerTurn = engine::Tweens::Rotate(mIVPointer->GetNode(), -360, seconds)
+                           .SetEase(engine::eEase::Linear)
+                           .SetLink(this);
+    // The fill drives the end even without a picture, so the choice still times out.
+    mFill = engine::Tweens::To([this] { return mIVRedBack ? mIVRedBack->FillAmount() : mFillValue; },
+        [this](float v) {
+            mFillValue = v;
+            if (mIVRedBack)
+                mIVRedBack->SetFillAmount(v);
+        },
+        0.0f, seconds)
+                .SetEase(engine::eEase::Linear)
+                .SetLink(this)
+                .OnComplete([this] {
+                    auto finish = std::move(mFinish);
+                    mFinish = nullptr;
+                    StopCountDown();
+                    if (finish)
+                        finish();
+                });
+}
+
+void OptionCountDown::StopCountDown()
+{
+    if (mDelayStep) {
+        StopCoroutine(mDelayStep);
+        mDelayStep = 0;
+    }
+    if (mASCountDown)
+        mASCountDown->Stop();
+    mFill.Kill();
+    mPointerTurn.Complete();
+    mTitlePulse.Kill();
+    mFinish = nullptr;
+    mRunning = false;
+}
+
+void OptionCountDown::OnDestroy()
+{
+    mFill.Kill();
+    mPointerTurn.Kill();
+    mTitlePulse.Kill();
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <functional>
+
+#include "engine/core/Component.h"
+#include "engine/tween/Tween.h"
+
+namespace engine {
+class AudioSource;
+class Image;
+}
+
+// The clock of a timed choice: a pulsing title, a radial fill that empties
+// and a hand that turns once while the time runs, with a ticking sound.
+class OptionCountDown : public engine::Component {
+public:
+    // The reader gets this long to read the options before the clock runs.
+    static constexpr double START_DELAY = 1.0;
+
+    engine::Image* mIVTitle = nullptr;
+    engine::Image* mIVRedBack = nullptr;
+    engine::Image* mIVPointer = nullptr;
+    engine::AudioSource* mASCountDown = nullptr;
+
+    // Runs the clock for `seconds` after the start delay, then calls `finish`.
+    void StartCountDown(float seconds, std::function<void()> finish);
+    // Stops the clock where it is; `finish` is not called.
+    void StopCountDown();
+    bool IsRunning() const { return mRunning; }
+
+    void OnDestroy() override;
+
+private:
+    void RunClock(float seconds);
+
+    engine::Tween mTitlePulse;
+    engine::Tween mFill;
+    engine::Tween mPointerTurn;
+    engine::CoroutineId mDelayStep = 0;
+    std::function<void()> mFinish;
+    float mFillValue = 1;
+    bool mRunning = false;
+};

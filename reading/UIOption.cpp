@@ -1,0 +1,352 @@
+#include "reading/UIOption.h"
+
+#include <algorithm>
+
+#include "engine/core/Node.h"
+#include "engine/media/AudioSource.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UISystem.h"
+#include "framework/DwpoString.h"
+#include "framework/MsgIds.h"
+#include "framework/MsgRecords.h"
+#include "framework/Prefabs.h"
+#include "framework/StoryMsgRecords.h"
+#include "framework/UIPictures.h"
+#include "net/commands/NetCommands.h"
+#include "reading/BtnTriggerHelper.h"
+#include "reading/BtnTxtHelper.h"
+#include "reading/OptionCountDown.h"
+#include "reading/ToggleImageHelper.h"
+#include "reading/ToggleTriggerHelper.h"
+#include "story/StoryEnums.h"
+
+namespace {
+constexpr int kSingle = static_cast<int>(eOptionType::OPT_TYPE_SINGLE);
+constexpr int kMulti = static_cast<int>(eOptionType::OPT_TYPE_MULTI);
+constexpr int kRetry = static_cast<int>(eOptionType::OPT_TYPE_RETRY);
+}
+
+void UIOption::Start()
+{
+    MsgIds = { ChannelUI::UIShowOption, ChannelUI::UIEndOptionSelect, ChannelUI::UIClearOptionSelect };
+    RegistMsg(MsgIds);
+    if (!mCountDownHelper)
+        mCountDownHelper = GetNode()->GetComponentInChildren<OptionCountDown>();
+    if (!mWired && mBtnSure) {
+        mWired = true;
+        mBtnSure->onClick.AddListener([this] { OnSureClick(); });
+    }
+}
+
+void UIOption::AnalysisMsg(MsgBase& msg)
+{
+    switch (msg.MsgId) {
+    case ChannelUI::UIShowOption: {
+        auto& show = msg.As<MsgUIOption>();
+        if (show.Show)
+            DOFirstShowOption(show.Con);
+        else
+            HideNow();
+        break;
+    }
+    case ChannelUI::UIEndOptionSelect:
+        Hide();
+        DOClearOption();
+        break;
+    case ChannelUI::UIClearOptionSelect: UnSelectOption(); break;
+    default: LogUnhandled(msg); break;
+    }
+}
+
+void UIOption::DOFirstShowOption(const JConInfo& con)
+{
+    Display();
+    DOClearOption();
+    mConInfo = con;
+    mOptype = con.optype;
+    if (mOptype == kRetry)
+        DOGetRetryOption();
+    else
+        DOShowOption({});
+}
+
+void UIOption::DOGetRetryOption()
+{
+    int serial = mShowSerial;
+    auto alive = AliveToken();
+    auto stillShown = [this, serial, alive] { return !alive.expired() && serial == mShowSerial; };
+    NetCommands::RetryOption(mConInfo.rootchapterid, mConInfo.chapterid, mConInfo.conid)
+        .OnSuccess([this, stillShown](ResponseInfo<std::vector<int>>& r) {
+            if (stillShown())
+                DOShowOption(r.data ? *r.data : std::vector<int> {});
+        })
+        .OnFail([this, stillShown](const std::string& error) {
+            if (!stillShown())
+                return;
+            ShowToast(error, eToastIconType::TYPE_WRONG, 2);
+            DOShowOption({});
+        })
+        .Send(this);
+}
+
+void UIOption::DOShowOption(const std::vector<int>& greyedIds)
+{
+    mGreyedIds = greyedIds;
+    for (const auto& option : mConInfo.optionlist) {
+        engine::Node* item = mPanelOption ? Prefabs::Instantiate(mPreOption, mPanelOption) : nullptr;
+        auto* helper = item ? item->GetComponent<ToggleImageHelper>() : nullptr;
+        if (!helper) {
+            if (item)
+                engine::Node::Destroy(item);
+            continue;
+        }
+        item->SetActive(true);
+        helper->setType(mOptype);
+        helper->setOption(option, this);
+        helper->OpenClickEffect(false);
+        if (std::find(greyedIds.begin(), greyedIds.end(), option.opid) != greyedIds.end())
+            helper->SetEnable(false);
+        mOptions.push_back(helper);
+    }
+    mOpenClickStep = Invoke([this] { mOpenClickStep = 0; OpenOptionClicks(); }, OPEN_CLICK_DELAY);
+    engine::Node::MarkSceneDirty();
+    engine::UISystem::Instance().UpdateLayout();
+
+    if (mOptype == kSingle || mOptype == kRetry) {
+        if (mConInfo.optime <= 0) {
+            if (mPanelCountDown)
+                mPanelCountDown->SetActive(false);
+        } else {
+            if (mPanelCountDown)
+                mPanelCountDown->SetActive(true);
+            if (mCountDownHelper)
+                mCountDownHelper->StartCountDown(static_cast<float>(mConInfo.optime), [this] { DOCountDownFinish(); });
+        }
+        if (mBtnSure)
+            mBtnSure->GetNode()->SetActive(false);
+    } else if (mOptype == kMulti) {
+        if (mPanelCountDown)
+            mPanelCountDown->SetActive(false);
+        if (mBtnSure)
+            mBtnSure->GetNode()->SetActive(true);
+    }
+}
+
+void UIOption::OpenOptionClicks()
+{
+    for (auto* helper : mOptions)
+        if (std::find(mGreyedIds.begin(), mGreyedIds.end(), helper->mOption.opid) == mGreyedIds.end())
+            helper->OpenClickEffect(true);
+}
+
+void UIOption::DOClearOption()
+{
+    ++mShowSerial;
+    if (mOpenClickStep) {
+        StopCoroutine(mOpenClickStep);
+        mOpenClickStep = 0;
+    }
+    // A choice that is gone must not pick itself later.
+    if (mCountDownHelper)
+        mCountDownHelper->StopCountDown();
+    for (auto* helper : mOptions) {
+        // Destruction waits for the end of the frame; until then the old
+        // toggles must neither report to the panel nor count as options.
+        helper->mSelectListener = nullptr;
+        helper->GetNode()->SetActive(false);
+        engine::Node::Destroy(helper->GetNode());
+    }
+    mOptions.clear();
+    mGreyedIds.clear();
+    mSelectOptionList.clear();
+}
+
+void UIOption::UnSelectOption()
+{
+    for (auto* helper : mOptions)
+        helper->ChangeImag(false);
+}
+
+void UIOption::DOCountDownFinish()
+{
+    if (!mOptions.empty() && mOptions.front()->mToggle)
+        mOptions.front()->mToggle->SetIsOn(true);
+}
+
+void UIOption::OnOptionSelect(const JOption& option)
+{
+    if (std::find(mSelectOptionList.begin(), mSelectOptionList.end(), option.opid) == mSelectOptionList.end())
+        mSelectOptionList.push_back(option.opid);
+    if (mOptype == kMulti) {
+        SetNumber();
+        return;
+    }
+    if (mConInfo.optime > 0 && mCountDownHelper)
+        mCountDownHelper->StopCountDown();
+    DOCommitOption();
+}
+
+void UIOption::OnOptionUnSelect(const JOption& option)
+{
+    if (mOptype != kMulti)
+        return;
+    std::erase(mSelectOptionList, option.opid);
+    SetNumber();
+}
+
+void UIOption::SetNumber()
+{
+    for (auto* helper : mOptions) {
+        for (size_t k = 0; k < mSelectOptionList.size() && k < 3; ++k) {
+            if (mSelectOptionList[k] != helper->mOption.opid)
+                continue;
+            helper->SetNumberSprite(k == 0 ? helper->mBGNumberOne : k == 1 ? helper->mBGNumberTwo : helper->mBGNumberThree);
+        }
+    }
+}
+
+void UIOption::OnSureClick()
+{
+    if (mSelectOptionList.size() > 1)
+        DOCommitOption();
+    else
+        ShowToast(DwpoString::MULTI_OPTION_LESS_SELECT_TIP, eToastIconType::TYPE_WRONG, 2);
+}
+
+void UIOption::DOCommitOption()
+{
+    auto msg = MsgData<std::vector<int>>::Create(ChannelLogic::CommitOption, mSelectOptionList);
+    msg->Type = 0;
+    SendMsg(std::static_pointer_cast<MsgBase>(msg));
+}
+
+namespace {
+constexpr float kOptionWidth = 860, kOptionHeight = 120;
+
+engine::Image* MakeImage(engine::Node* parent, const char* name, std::shared_ptr<engine::Sprite> sprite, engine::Vec2 size)
+{
+    auto* node = engine::Node::Create(name, parent);
+    node->Rect().sizeDelta = size;
+    auto* image = node->AddComponent<engine::Image>();
+    image->SetSprite(std::move(sprite));
+    image->raycastTarget = false;
+    return image;
+}
+
+engine::Node* BuildOptionItem(engine::Node* parent)
+{
+    auto* node = engine::Node::Create("Option", parent);
+    node->Rect().sizeDelta = { kOptionWidth, kOptionHeight };
+    auto* back = node->AddComponent<engine::Image>();
+    back->SetSprite(UIPictures::Get("Common/option_bg_normal"));
+    back->SetType(engine::eImageType::Sliced);
+    auto* toggle = node->AddComponent<engine::Toggle>();
+    toggle->targetGraphic = back;
+
+    auto* check = MakeImage(node, "IVCheck", UIPictures::Get("Common/check_off"), { 56, 56 });
+    check->GetNode()->Rect().anchorMin = check->GetNode()->Rect().anchorMax = { 0, 0.5f };
+    check->GetNode()->Rect().anchoredPosition = { 64, 0 };
+
+    auto* text = engine::Node::Create("TVCont", node);
+    text->Rect().Stretch();
+    text->Rect().SetOffsets({ 110, 10 }, { -110, -10 });
+    auto* label = text->AddComponent<engine::Label>();
+    label->SetFontSize(36);
+    label->SetAlignment(engine::eAlignment::MiddleCenter);
+    label->raycastTarget = false;
+
+    // Added after the label: the colour helper takes the first label below it when it wakes.
+    auto* txtHelper = node->AddComponent<BtnTxtHelper>();
+    node->AddComponent<ToggleTriggerHelper>();
+
+    auto* helper = node->AddComponent<ToggleImageHelper>();
+    helper->mBGSpriteNor = UIPictures::Get("Common/option_bg_normal");
+    helper->mBGSpriteSel = UIPictures::Get("Common/option_bg_selected");
+    helper->mBGNumberNor = UIPictures::Get("Common/check_off");
+    helper->mBGNumberOne = UIPictures::Get(std::string(UIPictures::ASK_DIGIT_PREFIX) + "1");
+    helper->mBGNumberTwo = UIPictures::Get(std::string(UIPictures::ASK_DIGIT_PREFIX) + "2");
+    helper->mBGNumberThree = UIPictures::Get(std::string(UIPictures::ASK_DIGIT_PREFIX) + "3");
+    helper->mIVBack = back;
+    helper->mIVCheck = check;
+    helper->mTVCont = label;
+    helper->mToggle = toggle;
+    helper->mTxtColorHelper = txtHelper;
+    return node;
+}
+
+OptionCountDown* BuildCountDown(engine::Node* parent)
+{
+    auto* node = engine::Node::Create("PanelCountDown", parent);
+    node->Rect().anchorMin = node->Rect().anchorMax = { 0.5f, 1 };
+    node->Rect().anchoredPosition = { 0, -260 };
+    node->Rect().sizeDelta = { 200, 200 };
+    auto* title = MakeImage(node, "IVTitle", UIPictures::Get(std::string(UIPictures::COUNTDOWN_PREFIX) + "1"), { 200, 200 });
+    auto* red = MakeImage(node, "IVRedBack", nullptr, { 160, 160 });
+    red->SetColor({ 0.86f, 0.0f, 0.0f, 0.6f });
+    red->SetType(engine::eImageType::Filled);
+    red->SetFillMethod(engine::eFillMethod::Radial360);
+    auto* pointer = MakeImage(node, "IVPointer", nullptr, { 8, 70 });
+    pointer->GetNode()->Rect().pivot = { 0.5f, 0 };
+    pointer->SetColor({ 0.9f, 0.9f, 0.9f, 1 });
+    auto* countDown = node->AddComponent<OptionCountDown>();
+    countDown->mIVTitle = title;
+    countDown->mIVRedBack = red;
+    countDown->mIVPointer = pointer;
+    // FIXME: no ticking clip is packaged yet; the source stays silent until one is set.
+    countDown->mASCountDown = node->AddComponent<engine::AudioSource>();
+    countDown->mASCountDown->SetLoop(true);
+    return countDown;
+}
+}
+
+void UIOption::RegisterDefaultPrefab()
+{
+    if (!Prefabs::Has(PREFAB_ITEM))
+        Prefabs::Register(PREFAB_ITEM, [](engine::Node* parent) { return BuildOptionItem(parent); });
+    if (Prefabs::Has(PREFAB))
+        return;
+    Prefabs::Register(PREFAB, [](engine::Node* parent) {
+        auto* node = engine::Node::Create("UIOption", parent);
+        node->Rect().Stretch();
+
+        auto* countDown = BuildCountDown(node);
+
+        auto* options = engine::Node::Create("PanelOption", node);
+        options->Rect().sizeDelta = { kOptionWidth, 720 };
+        auto* layout = options->AddComponent<engine::VerticalLayoutGroup>();
+        layout->spacing = 36;
+        layout->childAlignment = engine::eAlignment::MiddleCenter;
+
+        auto* sureNode = engine::Node::Create("BtnSure", node);
+        sureNode->Rect().anchorMin = sureNode->Rect().anchorMax = { 0.5f, 0 };
+        sureNode->Rect().anchoredPosition = { 0, 240 };
+        sureNode->Rect().sizeDelta = { 300, 96 };
+        auto* sureImage = sureNode->AddComponent<engine::Image>();
+        sureImage->SetSprite(UIPictures::Get(UIPictures::BTN_SURE));
+        sureImage->SetType(engine::eImageType::Sliced);
+        auto* sure = sureNode->AddComponent<engine::Button>();
+        sure->targetGraphic = sureImage;
+        auto* sureText = engine::Node::Create("Text", sureNode);
+        sureText->Rect().Stretch();
+        auto* sureLabel = sureText->AddComponent<engine::Label>();
+        sureLabel->SetFontSize(36);
+        sureLabel->SetAlignment(engine::eAlignment::MiddleCenter);
+        sureLabel->SetText("确定");
+        sureLabel->raycastTarget = false;
+        sureNode->AddComponent<BtnTriggerHelper>();
+        sureNode->SetActive(false);
+
+        auto* panel = node->AddComponent<UIOption>();
+        panel->mBtnSure = sure;
+        panel->mPanelOption = options;
+        panel->mPanelCountDown = countDown->GetNode();
+        panel->mPanelCountDown->SetActive(false);
+        // Hidden below the screen until the first choice.
+        panel->HideNow();
+        return node;
+    });
+}
