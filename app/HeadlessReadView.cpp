@@ -75,9 +75,10 @@ void HeadlessReadView::ShowContent(MsgBase& msg)
         std::printf("%s%s\n", speaker.empty() ? "" : (speaker + "：").c_str(), text.c_str());
     if (!mAutoplay)
         return;
-    if (con.HasOption() && (con.conid != mCommittedConid || con.chapterid != mCommittedChapter)) {
-        mCommittedConid = con.conid;
-        mCommittedChapter = con.chapterid;
+    // Reply lines shown after a choice may still carry its options: a choice
+    // is answered once.
+    if (con.HasOption() && con.optionlist.front().opid != mCommittedOption) {
+        mCommittedOption = con.optionlist.front().opid;
         std::printf("【选择】%s\n", con.optionlist.front().title.c_str());
         auto pick = MsgData<std::vector<int>>::Create(ChannelLogic::CommitOption, { con.optionlist.front().opid });
         Invoke([this, pick] { SendMsg(std::static_pointer_cast<MsgBase>(pick)); }, kLineSeconds);
@@ -88,8 +89,8 @@ void HeadlessReadView::ShowContent(MsgBase& msg)
 
 void HeadlessReadView::AutoNextCont()
 {
-    if (mAutoplay)
-        Invoke([this] { Next(); }, kLineSeconds);
+    // A voice has ended. This view already goes on by its own clock after
+    // each line, so going on here too would skip a line (or a choice).
 }
 
 void HeadlessReadView::Next() { SendMsg(static_cast<uint16_t>(ChannelLogic::NextContent)); }

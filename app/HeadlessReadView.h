@@ -37,7 +37,6 @@ private:
     void ShowContent(MsgBase& msg);
     void Next();
     std::string mBackground;
-    int mCommittedConid = 0;
-    int mCommittedChapter = 0;
+    int mCommittedOption = 0;
     bool mShown = false;
 };

@@ -60,7 +60,9 @@ void HeadlessReader::LogIn()
 
 void HeadlessReader::StartReading()
 {
+    // An auto-read run is a demonstration: it reads the story from its start,
+    // so a run that ended at an ending last time does not end there again.
     auto* panel = engine::Engine::Instance().Root()->GetComponentInChildren<UIMainPanel>();
     if (panel)
-        panel->StartRead(0);
+        panel->StartRead(1);
 }
