@@ -22,6 +22,8 @@
 #include "net/HttpReq.h"
 #include "platform/BridgeDwpo.h"
 #include "reading/LogicRead.h"
+#include "reading/UIOption.h"
+#include "reading/UIRead.h"
 #include "resources/ResLocalFilesHelperNew.h"
 #include "startup/entry/EntryPrefabs.h"
 #include "startup/entry/ErrorUtils.h"
@@ -77,6 +79,8 @@ void ClientScene::Build(const ClientOptions& options)
     EntryPrefabs::Register();
     UIMainPanel::RegisterDefaultPrefab();
     UILogin::RegisterDefaultPrefab();
+    UIRead::RegisterDefaultPrefab();
+    UIOption::RegisterDefaultPrefab();
     UINotchBase::HasNotch = [] { return Bridge::HasNotch(); };
     LogicEntry::SkipIntro = options.skipIntro;
 
@@ -105,6 +109,19 @@ void ClientScene::Build(const ClientOptions& options)
     Instantiate("Prefabs/UILogin", gCanvas);
     Node* download = Instantiate("Prefabs/UIDownload", gCanvas);
     Node* entryPanel = Instantiate("Prefabs/UIEntry", gCanvas);
+    auto* logicRead = Node::Create("LogicRead", root)->AddComponent<LogicRead>();
+    // With a window the reader reads on the reading screen; a headless or
+    // auto-read run reads through the view that prints each line. Only one
+    // view may serve the controller.
+    if (options.headless || options.autoplay) {
+        auto* readView = Node::Create("UIRead", gCanvas)->AddComponent<HeadlessReadView>();
+        readView->mLogic = logicRead;
+        readView->mAutoplay = options.autoplay;
+    } else if (Node* readNode = Instantiate(UIRead::PREFAB, gCanvas)) {
+        if (auto* readView = readNode->GetComponent<UIRead>())
+            readView->mLogic = logicRead;
+        Instantiate(UIOption::PREFAB, gCanvas);
+    }
     Node::Create("VideoPlayerHelper", gCanvas)->AddComponent<IntroVideoStandIn>();
     Instantiate("Prefabs/ErrorUtils", gCanvas);
     Instantiate("Prefabs/UIDialogSure", gCanvas);
@@ -130,13 +147,6 @@ void ClientScene::Build(const ClientOptions& options)
     logicEntry->mEntryNodes = { init };
     if (entryPanel)
         logicEntry->mUI = entryPanel->GetComponent<UIEntry>();
-
-    auto* logicRead = Node::Create("LogicRead", root)->AddComponent<LogicRead>();
-    // FIXME: the reading screen with its window arrives with the reading
-    // view; until then both modes read through the headless view.
-    auto* readView = Node::Create("UIRead", gCanvas)->AddComponent<HeadlessReadView>();
-    readView->mLogic = logicRead;
-    readView->mAutoplay = options.autoplay;
 
     if (options.headless || !options.accountFile.empty() || options.autoplay) {
         auto* reader = Node::Create("HeadlessReader", root)->AddComponent<HeadlessReader>();

@@ -1,0 +1,407 @@
+// The reading screen on a headless bus: nodes arrive as message 14, the
+// reader's taps and keys are simulated on the tap area and the event system,
+// and what the screen sends to the controller and the choice panel is caught.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/core/Node.h"
+#include "engine/media/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RawImage.h"
+#include "framework/MsgIds.h"
+#include "framework/MsgRecords.h"
+#include "framework/Prefabs.h"
+#include "framework/StoryMsgRecords.h"
+#include "reading/TypewriterText.h"
+#include "reading/UIRead.h"
+#include "story/StoryEnums.h"
+#include "tests/net/NetFixture.h"
+#include "tests/startup/update/UpdateFixture.h"
+
+namespace {
+
+using testkit::Catcher;
+
+// A node of `length` characters; typing it takes length × 50 ms, and the
+// soft edge of the reveal (three characters) runs out after that.
+JConInfo Line(int conid, int length, eConType type = eConType::Dialogue1)
+{
+    JConInfo con;
+    con.conid = conid;
+    con.chapterid = 12;
+    con.type = static_cast<int>(type);
+    std::string text;
+    for (int i = 0; i < length; ++i)
+        text += "字";
+    con.SetCont(text);
+    con.ShowText = text;
+    con.TextLength = length;
+    return con;
+}
+
+double TypingSeconds(int length) { return length == 0 ? 0 : (length + 3) * 0.05; }
+
+class UIReadTest : public testkit::NetTest {
+protected:
+    void SetUp() override
+    {
+        NetTest::SetUp();
+        UIRead::mReadState = eReadingState::Normal;
+        UIRead::RegisterDefaultPrefab();
+        auto* node = Prefabs::Instantiate(UIRead::PREFAB, nullptr);
+        ASSERT_NE(node, nullptr);
+        panel = node->GetComponent<UIRead>();
+        ASSERT_NE(panel, nullptr);
+        logic = engine::Node::Create("Logic")->AddComponent<Catcher<LogicBase>>(
+            std::vector<uint16_t> { ChannelLogic::NextContent, ChannelLogic::GetBGTexture });
+        ui = engine::Node::Create("UI")->AddComponent<Catcher<UIShowBase>>(
+            std::vector<uint16_t> { ChannelUI::UIShowOption, ChannelUI::UIShowAsk, ChannelUI::UIUpdateReadMenu });
+        StartComponents();
+        sender->SendMsg(MsgBaseUI(ChannelUI::UIShowRead));
+        RunFrames(1);
+    }
+    void TearDown() override
+    {
+        UIRead::mReadState = eReadingState::Normal;
+        NetTest::TearDown();
+    }
+
+    void Show(const JConInfo& con, std::function<void()> playRes = nullptr)
+    {
+        auto msg = std::make_shared<MsgUIOption>(ChannelUI::UIReadingContent);
+        msg->Con = con;
+        msg->ActionPlayRes = std::move(playRes);
+        sender->SendMsg(std::static_pointer_cast<MsgBase>(msg));
+        RunFrames(1);
+    }
+    // A tap on the text area, as the event system delivers it.
+    void Tap()
+    {
+        panel->mBtnNext->OnSubmit();
+        RunFrames(1);
+    }
+    void Key(engine::eKey key)
+    {
+        engine::EventSystem::Instance().InjectKey(key);
+        RunFrames(1);
+    }
+    int Nexts() const { return static_cast<int>(logic->All<MsgBase>(ChannelLogic::NextContent).size()); }
+    std::vector<MsgUIOption*> Options() const { return ui->All<MsgUIOption>(ChannelUI::UIShowOption); }
+
+    UIRead* panel = nullptr;
+    Catcher<LogicBase>* logic = nullptr;
+    Catcher<UIShowBase>* ui = nullptr;
+};
+
+TEST_F(UIReadTest, ShowingTheScreenDisplaysItAndAsksForTheMenu)
+{
+    EXPECT_TRUE(panel->IsDisplayed());
+    EXPECT_EQ(ui->All<MsgBase>(ChannelUI::UIUpdateReadMenu).size(), 1u);
+}
+
+TEST_F(UIReadTest, ANodeIsTypedAtFiftyMillisecondsPerCharacter)
+{
+    bool played = false;
+    Show(Line(1, 20), [&] { played = true; });
+    EXPECT_TRUE(played);
+    EXPECT_EQ(panel->mCurrConText, Line(1, 20).ShowText);
+    RunFor(TypingSeconds(20) - 0.1);
+    EXPECT_TRUE(panel->ISRunningText());
+    RunFor(0.2);
+    EXPECT_FALSE(panel->ISRunningText());
+    EXPECT_TRUE(panel->mIVNext->GetNode()->ActiveSelf());
+    EXPECT_EQ(Nexts(), 0);
+}
+
+TEST_F(UIReadTest, ATapCompletesTypingThenAdvances)
+{
+    Show(Line(1, 40));
+    ASSERT_TRUE(panel->ISRunningText());
+    Tap();
+    EXPECT_FALSE(panel->ISRunningText());
+    EXPECT_EQ(Nexts(), 0) << "the first tap only finishes the text";
+    RunFor(0.3);
+    Tap();
+    EXPECT_EQ(Nexts(), 1);
+}
+
+TEST_F(UIReadTest, TapsCloserThanTheGuardAreOne)
+{
+    struct Case { double gap; int nexts; };
+    for (auto [gap, nexts] : std::initializer_list<Case> { { 0.05, 1 }, { 0.1, 1 }, { 0.3, 2 }, { 1.0, 2 } }) {
+        logic->got.clear();
+        RunFor(1.0);
+        Tap();
+        RunFor(gap);
+        Tap();
+        EXPECT_EQ(Nexts(), nexts) << "gap " << gap;
+    }
+}
+
+TEST_F(UIReadTest, ATapOnRunningTextIsNeverGuarded)
+{
+    Tap();
+    ASSERT_EQ(Nexts(), 1);
+    // The next node starts typing at once; a quick second tap must still finish it.
+    Show(Line(2, 40));
+    ASSERT_TRUE(panel->ISRunningText());
+    Tap();
+    EXPECT_FALSE(panel->ISRunningText());
+    // The tap that finished the text counts, so an immediate third one is ignored.
+    Tap();
+    EXPECT_EQ(Nexts(), 1);
+}
+
+TEST_F(UIReadTest, AutoReadingAdvancesAfterALengthDependentDelay)
+{
+    struct Case { int length; double delay; };
+    for (auto [length, delay] : std::initializer_list<Case> { { 25, 2.1 }, { 9, 0.7 }, { 10, 1.4 }, { 0, 0.7 }, { 31, 2.8 } }) {
+        UIRead::mReadState = eReadingState::Normal;
+        panel->ChangeReadState(eReadingState::Auto);
+        logic->got.clear();
+        Show(Line(100 + length, length));
+        RunFor(TypingSeconds(length) + delay - 0.1);
+        EXPECT_EQ(Nexts(), 0) << length;
+        RunFor(0.2);
+        EXPECT_EQ(Nexts(), 1) << length;
+        RunFor(5);
+        EXPECT_EQ(Nexts(), 1) << length << ": one node, one advance";
+    }
+}
+
+TEST_F(UIReadTest, AutoReadingWaitsForTheVoiceAndIgnoresTaps)
+{
+    panel->ChangeReadState(eReadingState::Auto);
+    logic->got.clear();
+    auto con = Line(1, 10);
+    con.voices = { "v1.ogg" };
+    Show(con);
+    Tap();
+    EXPECT_TRUE(panel->ISRunningText()) << "taps do nothing while reading by itself";
+    RunFor(10);
+    EXPECT_EQ(Nexts(), 0);
+    panel->AutoNextCont();
+    EXPECT_EQ(Nexts(), 1);
+}
+
+TEST_F(UIReadTest, SwitchingToAutoOrFastFinishesTheTypedText)
+{
+    for (auto state : { eReadingState::Auto, eReadingState::Fast }) {
+        UIRead::mReadState = eReadingState::Normal;
+        Show(Line(1, 40));
+        ASSERT_TRUE(panel->ISRunningText());
+        panel->ChangeReadState(state);
+        EXPECT_FALSE(panel->ISRunningText()) << static_cast<int>(state);
+    }
+}
+
+TEST_F(UIReadTest, TheButtonsToggleTheirStates)
+{
+    struct Case { eReadingState from; bool fast; eReadingState to; };
+    for (auto [from, fast, to] : std::initializer_list<Case> {
+             { eReadingState::Normal, true, eReadingState::Fast },
+             { eReadingState::Fast, true, eReadingState::Normal },
+             { eReadingState::Auto, true, eReadingState::Normal },
+             { eReadingState::Normal, false, eReadingState::Auto },
+             { eReadingState::Auto, false, eReadingState::Normal },
+             { eReadingState::Fast, false, eReadingState::Normal },
+         }) {
+        UIRead::mReadState = from;
+        (fast ? panel->mBtnFast : panel->mBtnAuto)->OnSubmit();
+        RunFrames(1);
+        EXPECT_EQ(panel->ReadState(), to) << static_cast<int>(from) << (fast ? " fast" : " auto");
+    }
+}
+
+TEST_F(UIReadTest, TheStateMessageChangesTheReadingState)
+{
+    MsgUIState msg;
+    msg.State = static_cast<int>(eReadingState::Fast);
+    sender->SendMsg(msg);
+    RunFrames(1);
+    EXPECT_EQ(panel->ReadState(), eReadingState::Fast);
+}
+
+TEST_F(UIReadTest, FastReadingTypesQuicklyAndAdvancesAtOnce)
+{
+    panel->ChangeReadState(eReadingState::Fast);
+    logic->got.clear();
+    Show(Line(1, 200));
+    RunFor(0.25);
+    EXPECT_FALSE(panel->ISRunningText());
+    EXPECT_EQ(Nexts(), 1);
+}
+
+TEST_F(UIReadTest, ANodeWithOptionsShowsTheChoiceAfterTyping)
+{
+    for (auto state : { eReadingState::Normal, eReadingState::Auto, eReadingState::Fast }) {
+        UIRead::mReadState = state;
+        panel->mNextState = eNextState::STATE_ARROW;
+        logic->got.clear();
+        ui->got.clear();
+        auto con = Line(7, 10);
+        con.optype = static_cast<int>(eOptionType::OPT_TYPE_SINGLE);
+        con.optionlist = { { 71, "先去书房", 0 }, { 72, "留在客厅", 0 } };
+        Show(con);
+        EXPECT_TRUE(Options().empty()) << "not while typing";
+        RunFor(3);
+        ASSERT_EQ(Options().size(), 1u) << static_cast<int>(state);
+        EXPECT_EQ(Options()[0]->Con.conid, 7);
+        EXPECT_EQ(Options()[0]->Con.optionlist.size(), 2u);
+        EXPECT_EQ(panel->ReadState(), eReadingState::Normal) << "a choice stops reading by itself";
+        Tap();
+        EXPECT_EQ(Nexts(), 0) << "the choice holds the reader";
+    }
+}
+
+TEST_F(UIReadTest, AQuestioningNodeGoesToTheQuestioningPanel)
+{
+    auto con = Line(8, 4);
+    con.optype = static_cast<int>(eOptionType::OPT_TYPE_ASK);
+    con.optionlist = { { 81, "问", 0 } };
+    Show(con);
+    RunFor(1);
+    EXPECT_TRUE(Options().empty());
+    EXPECT_EQ(ui->All<MsgUIOption>(ChannelUI::UIShowAsk).size(), 1u);
+}
+
+TEST_F(UIReadTest, SpaceAndEnterActAsTaps)
+{
+    for (auto key : { engine::eKey::Space, engine::eKey::Enter }) {
+        logic->got.clear();
+        RunFor(1);
+        Show(Line(1, 40));
+        Key(key);
+        EXPECT_FALSE(panel->ISRunningText());
+        EXPECT_EQ(Nexts(), 0);
+        RunFor(0.3);
+        Key(key);
+        EXPECT_EQ(Nexts(), 1);
+        Key(key);
+        EXPECT_EQ(Nexts(), 1) << "the guard holds for keys too";
+    }
+}
+
+TEST_F(UIReadTest, OtherKeysAndAHiddenScreenTakeNoKeys)
+{
+    Key(engine::eKey::Escape);
+    EXPECT_EQ(Nexts(), 0);
+    panel->HideNow();
+    Key(engine::eKey::Space);
+    EXPECT_EQ(Nexts(), 0);
+}
+
+TEST_F(UIReadTest, WaitAndRepeatStatesStopTheArrowAndAutoReading)
+{
+    panel->ChangeNextState(eNextState::STATE_ARROW);
+    EXPECT_TRUE(panel->NextPulsing());
+    for (auto state : { eNextState::STATE_WAIT, eNextState::STATE_REPEAT }) {
+        UIRead::mReadState = eReadingState::Auto;
+        panel->ChangeNextState(state);
+        EXPECT_FALSE(panel->NextPulsing());
+        EXPECT_EQ(panel->ReadState(), eReadingState::Normal);
+    }
+    RunFor(1);
+    Tap();
+    EXPECT_EQ(Nexts(), 0) << "repeat steps the node again instead of asking for the next";
+}
+
+TEST_F(UIReadTest, TheBackgroundIsAskedForAndFadedIn)
+{
+    auto con = Line(1, 2);
+    con.bginfo.SetBgFile("bg/room.png");
+    Show(con);
+    auto requests = logic->All<MsgAction<std::shared_ptr<engine::Texture>>>(ChannelLogic::GetBGTexture);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]->data, "bg/room.png");
+    auto texture = engine::Texture::Create(4, 4);
+    requests[0]->Func(texture);
+    EXPECT_EQ(panel->PreBGPath(), "bg/room.png");
+    EXPECT_EQ(panel->mIVBack->GetTexture(), texture) << "no picture before: at once";
+    EXPECT_EQ(panel->mIVBack->GetColor(), engine::Color::White());
+
+    // The same path again keeps the picture without a fade.
+    panel->ChangeBGTexture(engine::Texture::Create(4, 4), "bg/room.png");
+    EXPECT_EQ(panel->mIVBack->GetTexture(), texture);
+
+    // "black" after a picture fades out, then shows no picture in black.
+    auto dark = Line(2, 2);
+    dark.bginfo.SetBgFile("black");
+    Show(dark);
+    RunFor(0.25);
+    EXPECT_EQ(panel->mIVBack->GetTexture(), texture);
+    EXPECT_LT(panel->mIVBack->GetColor().a, 1.0f);
+    RunFor(0.5);
+    EXPECT_EQ(panel->mIVBack->GetTexture(), nullptr);
+    EXPECT_EQ(panel->mIVBack->GetColor(), engine::Color::Black());
+    EXPECT_EQ(panel->PreBGPath(), "black");
+
+    // "follow" and no background keep what is shown.
+    for (const char* keep : { "follow", "" }) {
+        auto same = Line(3, 2);
+        same.bginfo.SetBgFile(keep);
+        Show(same);
+        EXPECT_EQ(panel->PreBGPath(), "black") << keep;
+    }
+}
+
+TEST_F(UIReadTest, NarrationShowsTheBackdropAndDialogueTheSpeaker)
+{
+    Show(Line(1, 2, eConType::Aside0));
+    EXPECT_TRUE(panel->mIVAsideBack->GetNode()->ActiveSelf());
+    EXPECT_FALSE(panel->mIVRoleBack->GetNode()->ActiveSelf());
+
+    auto said = Line(2, 2);
+    said.roledata.say.roleid = 5;
+    said.roledata.say.name = "林警官";
+    Show(said);
+    EXPECT_FALSE(panel->mIVAsideBack->GetNode()->ActiveSelf());
+    EXPECT_TRUE(panel->mIVRoleBack->GetNode()->ActiveSelf());
+    EXPECT_EQ(panel->mTVRoleName->Text(), "林警官");
+
+    // A speaker without a name is not shown at all.
+    auto unnamed = Line(3, 2);
+    unnamed.roledata.say.roleid = 6;
+    Show(unnamed);
+    EXPECT_FALSE(panel->mIVRoleBack->GetNode()->ActiveSelf());
+}
+
+TEST_F(UIReadTest, HidingTheScreenStopsReadingAndClearsIt)
+{
+    auto con = Line(1, 40);
+    con.bginfo.SetBgFile("white");
+    panel->ChangeReadState(eReadingState::Auto);
+    logic->got.clear();
+    Show(con);
+    ASSERT_TRUE(panel->ISRunningText());
+    sender->SendMsg(MsgBaseUI(ChannelUI::UIShowRead, false));
+    RunFor(10);
+    EXPECT_FALSE(panel->IsDisplayed());
+    EXPECT_FALSE(panel->ISRunningText());
+    EXPECT_EQ(panel->mTVCont->Text(), "");
+    EXPECT_EQ(panel->PreBGPath(), "clear");
+    EXPECT_EQ(Nexts(), 0) << "no automatic advance after hiding";
+}
+
+TEST_F(UIReadTest, TheChapterSplashShowsTheTitleForItsSeconds)
+{
+    JChapterinfo chapter;
+    chapter.title = "高中生的秘密";
+    bool done = false;
+    panel->ShowChapterSplash(chapter, 2.0f, [&] { done = true; });
+    EXPECT_TRUE(panel->mPanelSplash->ActiveSelf());
+    EXPECT_EQ(panel->mTVSplashTitle->Text(), "学生的秘密");
+    RunFor(1.9);
+    EXPECT_FALSE(done);
+    RunFor(0.2);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(panel->mPanelSplash->ActiveSelf());
+}
+
+} // namespace
