@@ -58,11 +58,17 @@ void UIRead::Start()
         engine::UISystem::Instance().EnsureInstalled();
         // Space and Enter read on like a tap, but only while the screen is up:
         // the panel stays alive when hidden and must not eat keys meant for others.
+        // A and F switch automatic and fast reading, as their buttons do.
         mKeyListener = engine::EventSystem::Instance().AddKeyListener([this](const engine::KeyEventData& key) {
-            if (!ISDisplay() || (key.key != engine::eKey::Space && key.key != engine::eKey::Enter))
+            if (!ISDisplay() || key.modifiers != engine::MOD_NONE)
                 return false;
-            OnNextClick();
-            return true;
+            switch (key.key) {
+            case engine::eKey::Space:
+            case engine::eKey::Enter: OnNextClick(); return true;
+            case engine::eKey::A: OnAutoClick(); return true;
+            case engine::eKey::F: OnFastClick(); return true;
+            default: return false;
+            }
         });
     }
     if (mLogic)

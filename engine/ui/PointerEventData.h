@@ -42,6 +42,7 @@ enum class eKey {
     Tab,
     A,
     C,
+    F,
     V,
     X,
 };

@@ -288,6 +288,19 @@ TEST_F(UIReadTest, SpaceAndEnterActAsTaps)
     }
 }
 
+TEST_F(UIReadTest, AAndFSwitchAutoAndFastReading)
+{
+    struct Case {
+        engine::eKey key;
+        eReadingState after;
+    };
+    for (auto c : std::initializer_list<Case> { { engine::eKey::A, eReadingState::Auto }, { engine::eKey::A, eReadingState::Normal },
+             { engine::eKey::F, eReadingState::Fast }, { engine::eKey::F, eReadingState::Normal } }) {
+        Key(c.key);
+        EXPECT_EQ(panel->ReadState(), c.after) << static_cast<int>(c.key);
+    }
+}
+
 TEST_F(UIReadTest, OtherKeysAndAHiddenScreenTakeNoKeys)
 {
     Key(engine::eKey::Escape);

@@ -30,6 +30,7 @@ namespace {
         case SDLK_TAB: return eKey::Tab;
         case SDLK_a: return eKey::A;
         case SDLK_c: return eKey::C;
+        case SDLK_f: return eKey::F;
         case SDLK_v: return eKey::V;
         case SDLK_x: return eKey::X;
         default: return eKey::Unknown;
