@@ -6,10 +6,25 @@
 #include <vector>
 
 #include "engine/json/Json.h"
+#include "net/AnswerRecords.h"
+#include "net/JServerUrl.h"
 #include "story/ReadingRecords.h"
 #include "story/StoryRecords.h"
+#include "story/UpdateRecords.h"
+#include "story/UserRecords.h"
 
 namespace server {
+
+// The records the client reads are the client's own (header-only) records.
+using ::ConfigInfo;
+using ::JAttrInfo;
+using ::JDialyInfo;
+using ::JListReasonNote;
+using ::JParentDialyInfo;
+using ::JReasonNoteInfo;
+using ::JServerUrl;
+using ::JUserInfo;
+using ::UpdateInfo;
 
 // Whether a reward has to be earned first; the client treats it as set when
 // showshare > 0, showad > 0 or isbuy == 0, so "nothing to earn" is isbuy 1.
@@ -42,93 +57,11 @@ struct JUnlockStoreInfo {
     DS_JSON(storeinfo, payinfo)
 };
 
-struct JAttrInfo {
-    std::vector<JSkuInfo> relasku;
-    std::vector<JSkuInfo> mysku;
-    JRoleInfo roleinfo;
-    DS_JSON(relasku, mysku, roleinfo)
-};
-
-struct JReasonNoteInfo {
-    int anaid = 0;
-    int per = 0;
-    std::string title;
-    std::string cont;
-    int addtime = 0;
-    DS_JSON(anaid, per, title, cont, addtime)
-};
-
-struct JListReasonNote {
-    int total = 0;
-    int page = 0;
-    int pagesize = 0;
-    int realsize = 0;
-    int hasnext = 0;
-    std::vector<JReasonNoteInfo> list;
-    DS_JSON(total, page, pagesize, realsize, hasnext, list)
-};
-
-struct JDialyInfo {
-    int chapterid = 0;
-    int index = 0;
-    std::string index_cn;
-    std::string title;
-    std::string intro;
-    int issession = 0;
-    std::string fltime;
-    DS_JSON(chapterid, index, index_cn, title, intro, issession, fltime)
-};
-
-struct JParentDialyInfo {
-    int index = 0;
-    std::vector<JDialyInfo> sublist;
-    DS_JSON(index, sublist)
-};
-
-struct JUserInfo {
-    int uid = 0;
-    std::string puid, username, email, nickname, headurl, mobile;
-    int sex = 0;
-    std::string birthday, province, city, signature, vtype, regtype, isoauth, actid, astro, vname, vicon, token;
-    DS_JSON(uid, puid, username, email, nickname, headurl, mobile, sex, birthday, province, city, signature, vtype,
-        regtype, isoauth, actid, astro, vname, vicon, token)
-};
-
-struct ConfigInfo {
-    std::string phone, email, qq, qqtip, qqgroup, qqgroupkey, qqgrouptip, nijiurl, aboutus, protocols, mpname,
-        copyright, scoreurl, privacys, teaching, safelist;
-    int resversion = 0;
-    std::string time;
-    int isapplecheck = 0;
-    int isandroidcheck = 0;
-    int dlcid = 0;
-    std::string sinfo;
-    int harmonious = 0;
-    DS_JSON(phone, email, qq, qqtip, qqgroup, qqgroupkey, qqgrouptip, nijiurl, aboutus, protocols, mpname, copyright,
-        scoreurl, privacys, teaching, safelist, resversion, time, isapplecheck, isandroidcheck, dlcid, sinfo,
-        harmonious)
-};
-
-struct UpdateInfo {
-    int checkupdate = 0;
-    int isapplecheck = 0;
-    int isandroidcheck = 0;
-    std::string channel, content, downtype, tipsnum, isforce;
-    DS_JSON(checkupdate, isapplecheck, isandroidcheck, channel, content, downtype, tipsnum, isforce)
-};
-
 struct CheckUpdate {
     ConfigInfo config;
     UpdateInfo update;
     engine::json::Raw resinfo { "{}" };
     DS_JSON(config, update, resinfo)
-};
-
-struct JServerUrl {
-    std::string login;
-    std::string game;
-    std::vector<std::string> clist;
-    DS_JSON(login, game, clist)
 };
 
 // Encrypted request bodies.

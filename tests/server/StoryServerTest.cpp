@@ -18,7 +18,6 @@
 #include "tests/server/ServerProcess.h"
 
 using namespace servertest;
-using server::JPayInfo;
 using server::JStartReadAnswer;
 
 namespace {
@@ -253,7 +252,7 @@ TEST_F(StoryServerTest, DeadlyChoiceEndsInDeathAndTheRevivePassesTheAdvertisemen
     server::ReqReviveInfo revive { 9, 901, 1 };
     auto gated = c.Call(60110, { { "data", c.EncryptRecord(revive) } });
     ASSERT_TRUE(gated.Ok()) << gated.body;
-    auto pay = gated.Data<JStartReadAnswer>().payinfo.value_or(JPayInfo {});
+    auto pay = gated.Data<JStartReadAnswer>().payinfo.value_or(server::JPayInfo {});
     EXPECT_EQ(pay.showad, 1);
     EXPECT_EQ(pay.isbuy, 0);
 
