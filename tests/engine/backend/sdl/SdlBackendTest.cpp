@@ -17,72 +17,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UISystem.h"
+#include "tests/testkit/VirtualDisplay.h"
 
 using namespace engine;
+using testkit::VirtualDisplay;
 
 namespace {
-// Starts Xvfb on a free display when there is no display, and stops it again.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        const char* display = std::getenv("DISPLAY");
-        if (display && *display) {
-            mOk = true;
-            return;
-        }
-        if (!std::filesystem::exists("/usr/bin/Xvfb")) {
-            mWhy = "Xvfb is not installed";
-            return;
-        }
-        for (int n = 99; n < 160 && !mOk; ++n) {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (std::filesystem::exists(lock) || std::filesystem::exists(sock))
-                continue;
-            std::string name = ":" + std::to_string(n);
-            pid_t pid = fork();
-            if (pid == 0) {
-                execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            if (pid < 0)
-                break;
-            for (int i = 0; i < 100 && !std::filesystem::exists(sock); ++i) {
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid)
-                    break; // it died: the display was taken after all
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (std::filesystem::exists(sock)) {
-                mPid = pid;
-                setenv("DISPLAY", name.c_str(), 1);
-                mOk = true;
-            } else {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-        if (!mOk && mWhy.empty())
-            mWhy = "could not start Xvfb";
-    }
-    ~VirtualDisplay()
-    {
-        if (mPid > 0) {
-            kill(mPid, SIGTERM);
-            waitpid(mPid, nullptr, 0);
-            unsetenv("DISPLAY");
-        }
-    }
-    bool Ok() const { return mOk; }
-    const std::string& Why() const { return mWhy; }
-
-private:
-    pid_t mPid = -1;
-    bool mOk = false;
-    std::string mWhy;
-};
-
 int CountInk(const Texture& t, Rect r, Color32 bg)
 {
     int n = 0;
