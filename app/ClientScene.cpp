@@ -3,6 +3,11 @@
 #include "app/HeadlessReadView.h"
 #include "app/HeadlessReader.h"
 
+#include "companions/LogicEntryStandIn.h"
+#include "companions/UIAskStandIn.h"
+#include "companions/UIEffectStandIn.h"
+#include "companions/UIScreenStandIn.h"
+
 #include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
 #include "framework/LogicBaseThread.h"
@@ -41,23 +46,42 @@ namespace {
 
 Node* gCanvas = nullptr;
 
-// Plays the first-start video. Until video playback exists it shows nothing
-// and hands over at once, so the start-up goes on.
-class IntroVideoStandIn : public UIBase {
-public:
-    void Start() override
-    {
-        MsgIds = { ChannelUI::UIShowVideo };
-        RegistMsg(MsgIds);
-    }
-    void AnalysisMsg(MsgBase& msg) override
-    {
-        auto& video = msg.As<MsgVideoUI>();
-        engine::Log::Info("首次打开视频：" + video.StreamAssetPath);
-        if (video.ActionComplete)
-            DelayOneFrame(video.ActionComplete);
-    }
-};
+// The companion screens still to be built, each a stand-in under the real
+// screen's ids that shows what it got and hands control back where the real
+// screen would (the video player serves the first-start video too). Headless
+// they print and answer for the reader at once.
+void BuildStandIns(Node* root, bool headless)
+{
+    UIEffectStandIn::Create(gCanvas, headless);
+    auto screen = [headless](const char* name, std::vector<uint16_t> ids) {
+        auto* panel = UIStandIn::Create<UIScreenStandIn>(gCanvas, name, headless);
+        panel->mScreenIds = std::move(ids);
+        return panel;
+    };
+    screen("UISpecialStandIn", { ChannelUI::UIShowSpecial });
+    screen("UIAttrChangeStandIn", { ChannelUI::UIShowAttrChange });
+    screen("PropPhotoHelperStandIn", { ChannelUI::UIShowPropPhoto });
+    UIStandIn::Create<UIAskStandIn>(gCanvas, "UIAskStandIn", headless);
+    screen("AskTipHelperStandIn", { ChannelUI::UIShowAskTip });
+    screen("UICollectDebrisStandIn", { ChannelUI::UIShowCollectDebris });
+    auto* debris = screen("UIDebrisStandIn", {});
+    auto* attr = screen("UIAttrStandIn", {});
+    auto* map = screen("UIMapStandIn", { ChannelUI::UIMapState });
+    auto* dialy = screen("UIDialyStandIn", { ChannelUI::UIDialyState });
+    screen("UIReasonNoteStandIn", { ChannelUI::UIShowReasonNote });
+    screen("UIStoreNewStandIn", { ChannelUI::UIShowStore });
+    screen("UIInputNameStandIn", { ChannelUI::UIShowInputName });
+    screen("UISettingStandIn", { ChannelUI::UISettingState });
+    screen("UISystemMStandIn", { ChannelUI::UISystemState });
+    screen("UIFinishStandIn", { ChannelUI::UIFinishState });
+    screen("UIMakerStandIn", { ChannelUI::UIShowMaker });
+    screen("UIShareStandIn", { ChannelUI::UIShowShare });
+    screen("UIGuideStandIn", { ChannelUI::UIShowGuide });
+    screen("VideoPlayerHelperStandIn", { ChannelUI::UIShowVideo });
+    auto* logic = Node::Create("LogicEntryStandIn", root)->AddComponent<LogicEntryStandIn>();
+    logic->mPanels = { { ChannelLogic::LogicAttrEntry, attr }, { ChannelLogic::LogicMapEntry, map },
+        { ChannelLogic::LogicDialyEntry, dialy }, { ChannelLogic::LogicDebrisEntry, debris } };
+}
 
 Node* Instantiate(const char* name, Node* parent)
 {
@@ -122,7 +146,7 @@ void ClientScene::Build(const ClientOptions& options)
             readView->mLogic = logicRead;
         Instantiate(UIOption::PREFAB, gCanvas);
     }
-    Node::Create("VideoPlayerHelper", gCanvas)->AddComponent<IntroVideoStandIn>();
+    BuildStandIns(root, options.headless || options.autoplay);
     Instantiate("Prefabs/ErrorUtils", gCanvas);
     Instantiate("Prefabs/UIDialogSure", gCanvas);
     Instantiate("Prefabs/UIToast", gCanvas);

@@ -11,15 +11,14 @@
 
 void HeadlessReadView::Start()
 {
-    // The reading screen's own parts (stage, effects, top menu) are heard and
-    // left alone here: this view shows text only.
-    MsgIds = { ChannelUI::UIShowRead, ChannelUI::UIReadingContent, ChannelUI::UIShowInputName, ChannelUI::UIFinishState,
-        ChannelUI::UIShowAsk, ChannelUI::UIShowOption, ChannelUI::UIEndOptionSelect, ChannelUI::UIClearOptionSelect,
-        ChannelUI::UIChangeBGTexture, ChannelUI::UISpine, ChannelUI::UISpineStopSay, ChannelUI::UIStopAsk, ChannelUI::UIShowAskResult,
-        ChannelUI::UIShowPropPhoto, ChannelUI::UIShowAttrChange, ChannelUI::UIShowEffectOver, ChannelUI::UIShowEffectAddon,
-        ChannelUI::UIShowSpecial, ChannelUI::UIShowCollectDebris, ChannelUI::UISetDebris, ChannelUI::UIShowReadPoint,
-        ChannelUI::UIUpdateReadMenu, ChannelUI::UIDialyState, ChannelUI::UIShowGuide, ChannelUI::UISystemState, ChannelUI::UIMapState,
-        ChannelUI::UISettingState, ChannelUI::UIShowStore, ChannelUI::UIShowShare, ChannelUI::UIShowReasonNote };
+    // The reading screen's own parts (stage, choices, top menu) are heard and
+    // left alone here: this view shows text only. The companion screens
+    // (name input, effects, video, clues, questioning, the ending) have
+    // their own stand-ins, which print what they get and answer for the reader.
+    MsgIds = { ChannelUI::UIShowRead, ChannelUI::UIReadingContent, ChannelUI::UIFinishState, ChannelUI::UIShowOption,
+        ChannelUI::UIEndOptionSelect, ChannelUI::UIClearOptionSelect, ChannelUI::UIChangeBGTexture, ChannelUI::UISpine,
+        ChannelUI::UISpineStopSay, ChannelUI::UISetDebris, ChannelUI::UIShowReadPoint, ChannelUI::UIUpdateReadMenu,
+        ChannelUI::UIStopAsk };
     RegistMsg(MsgIds);
     if (mLogic)
         mLogic->SetView(this);
@@ -30,35 +29,34 @@ void HeadlessReadView::AnalysisMsg(MsgBase& msg)
     switch (msg.MsgId) {
     case ChannelUI::UIShowRead: mShown = msg.ISShow(); break;
     case ChannelUI::UIReadingContent: ShowContent(msg); break;
-    case ChannelUI::UIShowInputName: {
-        auto& ask = msg.As<MsgUIInputName>();
-        if (ask.Show && mAutoplay && ask.ActionSure) {
-            std::printf("【起名】%s\n", LogicRead::INPUT_NAME_PROPOSAL);
-            auto sure = ask.ActionSure;
-            DelayOneFrame([sure] { sure(LogicRead::INPUT_NAME_PROPOSAL); });
-        }
-        break;
-    }
+    // A questioning scene tried again asks its questions anew.
+    case ChannelUI::UIStopAsk: mCommittedOption = 0; break;
     case ChannelUI::UIFinishState: {
+        // The ending's stand-in prints it; an auto-read run ends there unless
+        // the story goes on past it.
         auto& finish = msg.As<MsgUIFinish>();
-        if (finish.Show) {
-            std::printf("【结局】%s %s\n", finish.Title.c_str(), finish.Desc.c_str());
-            if (mAutoplay)
-                Invoke([] { engine::Engine::Instance().Quit(); }, 1.0);
-        }
-        break;
-    }
-    case ChannelUI::UIShowEffectOver:
-    case ChannelUI::UIShowEffectAddon: {
-        // Effects end at once here so reading goes on.
-        auto next = msg.As<MsgUIEffect>().CanNextAction;
-        if (next)
-            DelayOneFrame(next);
+        if (finish.Show && mAutoplay && !finish.ActionHide)
+            Invoke([] { engine::Engine::Instance().Quit(); }, 1.0);
         break;
     }
     default: break;
     }
     std::fflush(stdout);
+}
+
+namespace {
+bool ReleasedByOwnAction(int type)
+{
+    switch (static_cast<eConType>(type)) {
+    case eConType::Video3:
+    case eConType::BranchPoint100:
+    case eConType::ChangeCharacter101:
+    case eConType::RecoverCharacter102:
+    case eConType::Property103:
+    case eConType::NameEditr104: return true;
+    default: return false;
+    }
+}
 }
 
 void HeadlessReadView::ShowContent(MsgBase& msg)
@@ -71,7 +69,9 @@ void HeadlessReadView::ShowContent(MsgBase& msg)
     std::string speaker;
     if (con.roledata.say.roleid > 0)
         speaker = con.roledata.say.name.empty() ? con.roledata.say.rolename : con.roledata.say.name;
-    if (!text.empty())
+    // A video's or a photo's text is its file, which its stand-in prints.
+    const bool media = Is(con.type, eConType::Video3) || Is(con.type, eConType::PropImage10);
+    if (!text.empty() && !media)
         std::printf("%s%s\n", speaker.empty() ? "" : (speaker + "：").c_str(), text.c_str());
     if (!mAutoplay)
         return;
@@ -79,9 +79,27 @@ void HeadlessReadView::ShowContent(MsgBase& msg)
     // is answered once.
     if (con.HasOption() && con.optionlist.front().opid != mCommittedOption) {
         mCommittedOption = con.optionlist.front().opid;
+        if (Is(con.optype, eOptionType::OPT_TYPE_ASK)) {
+            // A questioning round is answered on its own panel.
+            auto ask = std::make_shared<MsgUIOption>(ChannelUI::UIShowAsk);
+            ask->Con = con;
+            ask->answerList = con.answerList;
+            Invoke([this, ask] { SendMsg(std::static_pointer_cast<MsgBase>(ask)); }, kLineSeconds);
+            return;
+        }
         std::printf("【选择】%s\n", con.optionlist.front().title.c_str());
         auto pick = MsgData<std::vector<int>>::Create(ChannelLogic::CommitOption, { con.optionlist.front().opid });
         Invoke([this, pick] { SendMsg(std::static_pointer_cast<MsgBase>(pick)); }, kLineSeconds);
+        return;
+    }
+    // These nodes are released by their own action (the video's end, the
+    // server's answer to a branch, a name or an attribute check) and a clue
+    // line by its collection: a tap of this view's own would release the
+    // node after them unseen.
+    if (ReleasedByOwnAction(con.type))
+        return;
+    if (int debris = QznUtils::HasDebris(con.Cont()); debris > 0 && mLogic) {
+        Invoke([this, debris] { mLogic->ShowCollectDebris(debris); }, kLineSeconds);
         return;
     }
     Invoke([this] { Next(); }, kLineSeconds);

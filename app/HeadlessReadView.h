@@ -8,7 +8,8 @@ class LogicRead;
 
 // The reading screen of a headless run: prints every line as it is shown
 // and, in auto-read mode, reads on by itself, taking the first option of
-// every choice and the proposed name when asked for one.
+// every choice. The companion screens' stand-ins answer the rest (the
+// proposed name, the collected clue, the questioning answers).
 class HeadlessReadView : public UIBase, public IReadView {
 public:
     LogicRead* mLogic = nullptr;

@@ -38,7 +38,7 @@ public:
     static constexpr const char* ASK_DIGIT_PREFIX = "Read/Ask/read_key_words_tutorial_time_number";
     static constexpr const char* COUNTDOWN_PREFIX = "Read/pieces_loading_time"; // 1, 2, 3
 
-    static constexpr std::array<UIPictureInfo, 60> All { {
+    static constexpr std::array<UIPictureInfo, 68> All { {
         // Common panels
         { TOAST_BG, 96, 96, 40, 40, 40, 40 },
         { TOAST_RIGHT, 56, 56 },
@@ -107,6 +107,15 @@ public:
         { "Common/btn_primary", 120, 88, 44, 40, 44, 40 },
         { "Common/btn_secondary", 120, 88, 44, 40, 44, 40 },
         { "Common/dim_mask", 8, 8 },
+        // Reading view: top menu, title card light, weather particles
+        { "Read/read_top_menu_debris", 96, 96 },
+        { "Read/read_top_menu_dialy", 96, 96 },
+        { "Read/read_top_menu_map", 96, 96 },
+        { "Read/read_top_menu_attr", 96, 96 },
+        { "Read/read_top_menu_system", 96, 96 },
+        { "Read/ChapterSplash/chapter_cover_light", 720, 240 },
+        { "Read/weather_rain", 8, 64 },
+        { "Read/weather_snow", 32, 32 },
     } };
 
     struct NumberedFamily {

@@ -105,8 +105,16 @@ void LogicRead::AnalysisMsg(MsgBase& msg)
     }
     case ChannelLogic::ShowReadWithEgg: DoShowStartChapter(msg.As<MsgData<JChapterinfo>>().data, {}); break;
     case ChannelLogic::NextContent:
-        if (!mChapterLoading)
-            mReadingTrigger(true);
+        if (mChapterLoading)
+            break;
+        // A tap that lands on a node waiting for its own answer (or its
+        // choice) would release it a second time: the answer still comes and
+        // would then release the next node unseen.
+        if (mHeldByNode) {
+            Log::Info("当前节点等待选项或服务器结果，忽略点击");
+            break;
+        }
+        mReadingTrigger(true);
         break;
     case ChannelLogic::ReqCommitOption: DOShowCommitOption(msg); break;
     case ChannelLogic::CommitOption: DOCommitOPtion(msg.As<MsgData<std::vector<int>>>()); break;
@@ -154,6 +162,7 @@ void LogicRead::ShowSplash(const JChapterinfo& chapter, float seconds, std::func
 void LogicRead::ResetReadingState()
 {
     mSplitIndex = 0;
+    mHeldByNode = false;
     mAskAnswerlist.clear();
     mCommitOption.reset();
     mOptionResult.reset();
@@ -355,6 +364,7 @@ Task LogicRead::StartReadingIE(std::vector<JConInfo> contents, JStoreinfo storei
     if (mCacheHelper)
         mCacheHelper->UnloadAllAsset();
     mCacheHelper = std::make_unique<ResCacheFileHelper>(contents, INIT_CACHE_COUNT, this);
+    mHeldByNode = false;
     if (mUI)
         mUI->ChangeNextState(eNextState::STATE_ARROW);
 
@@ -366,19 +376,23 @@ Task LogicRead::StartReadingIE(std::vector<JConInfo> contents, JStoreinfo storei
         }
         if (mOptionResult && !mOptionResult->replyconids.empty())
             co_await PlayReplies();
-        if (mOptionResult && mOptionResult->chapterinfo.isNotNull()) {
-            JChapterinfo jump = mOptionResult->chapterinfo;
-            mOptionResult.reset();
-            // Stops this step too; it ends at the co_return below.
-            DoShowStartChapter(jump, {});
+        if (TakeOptionJump())
             co_return;
-        }
         co_await DoContentJob(contents[i]);
         // FIXME: at i == 0 tell the progress synchroniser to synchronise now (StartToAsync(false)).
         if (mCacheHelper)
             mCacheHelper->CacheNextFile();
         co_await WaitUntil([this] { return readingTrigger; });
     }
+
+    // A choice on the chapter's last node: its replies are read and its jump
+    // is taken before the chapter ends, not at the start of the next one
+    // (whose request the server would refuse after a jump).
+    mReadingTrigger(false);
+    if (mOptionResult && !mOptionResult->replyconids.empty())
+        co_await PlayReplies();
+    if (TakeOptionJump())
+        co_return;
 
     Log::Info("一章阅读完毕");
     while (true) {
@@ -436,6 +450,44 @@ Task LogicRead::PlayReplies()
         mOptionResult->replyconids.clear();
 }
 
+bool LogicRead::TakeOptionJump()
+{
+    if (!mOptionResult || !mOptionResult->chapterinfo.isNotNull())
+        return false;
+    JChapterinfo jump = mOptionResult->chapterinfo;
+    mOptionResult.reset();
+    // Stops the reading step too; the caller ends it at once.
+    DoShowStartChapter(jump, {});
+    return true;
+}
+
+// ---- whose release it is ----
+
+bool LogicRead::HoldsOwnRelease(const JConInfo& con)
+{
+    if (con.HasOption())
+        return true;
+    switch (static_cast<eConType>(con.type)) {
+    case eConType::Video3:
+    case eConType::BranchPoint100:
+    case eConType::ChangeCharacter101:
+    case eConType::RecoverCharacter102:
+    case eConType::Property103:
+    case eConType::NameEditr104: return true;
+    default: return false;
+    }
+}
+
+void LogicRead::ReleaseHeldNode(int conid)
+{
+    if (!mHeldByNode || !mCurrCont || mCurrCont->conid != conid) {
+        Log::Info("节点已经放行或不再显示，忽略其结果");
+        return;
+    }
+    mHeldByNode = false;
+    mReadingTrigger(true);
+}
+
 // ---- stepping one node ----
 
 Task LogicRead::DoContentJob(JConInfo con)
@@ -461,6 +513,7 @@ Task LogicRead::DoContentJob(JConInfo con)
         QznUtils::ReplaceLeadName(con, novel->leadrole, mRoleNameList);
     QznUtils::ApplyRevealedName(con, mRoleHideList);
     mCurrCont = con;
+    mHeldByNode = HoldsOwnRelease(con);
     UnlockRole(con);
     QznUtils::PrepareShowText(con);
 
@@ -486,9 +539,9 @@ void LogicRead::StartNodeAction(const JConInfo& con)
     case eConType::Video3: {
         MsgVideoUI video;
         video.SDCardPath = GlobalPath::GetLanguageFileCacheName() + con.Cont();
-        video.ActionComplete = [this, alive = AliveToken()] {
+        video.ActionComplete = [this, alive = AliveToken(), conid = con.conid] {
             if (!alive.expired())
-                mReadingTrigger(true);
+                ReleaseHeldNode(conid);
         };
         SendMsg(video);
         break;

@@ -84,6 +84,7 @@ public:
     const JChapterinfo& RootChapterInfo() const { return mRootChapterInfo; }
     const std::optional<JConInfo>& CurrCont() const { return mCurrCont; }
     bool ChapterLoading() const { return mChapterLoading; }
+    bool HeldByNode() const { return mHeldByNode; }
     int SplitIndex() const { return mSplitIndex; }
     const std::vector<JRoleName>& RoleNameList() const { return mRoleNameList; }
     const std::vector<JRoleName>& RoleHideList() const { return mRoleHideList; }
@@ -99,6 +100,8 @@ private:
     engine::Task ShowChapterInfo(int chapterid, JStoreinfo storeinfo, JShowinfo showinfo);
     engine::Task StartReadingIE(std::vector<JConInfo> contents, JStoreinfo storeinfo, JShowinfo showinfo);
     engine::Task PlayReplies();
+    // Opens the chapter a committed choice jumped to; true when it did.
+    bool TakeOptionJump();
     engine::Task DoContentJob(JConInfo con);
     void StartNodeAction(const JConInfo& con);
     void PlayContentRes(JConInfo con, int splitIndex);
@@ -144,7 +147,18 @@ private:
     // earlier node must not release a later one).
     bool IsForCurrentNode(MsgBase& msg) const;
 
+    // ---- whose release it is ----
+    // Nodes that the reader's tap does not release: their own action or
+    // their choice does (a choice commit, a server answer, the video's end).
+    static bool HoldsOwnRelease(const JConInfo& con);
+    // Releases the node `conid` when it is still the one shown and still
+    // held; an answer that comes after the node went on does nothing.
+    void ReleaseHeldNode(int conid);
+
     bool readingTrigger = false;
+    // The node shown now waits for its own action or choice, not for a tap;
+    // its first release clears it, so a second one cannot release the next node.
+    bool mHeldByNode = false;
     JChapterinfo mCurrChapterInfo;
     JChapterinfo mRootChapterInfo;
     std::optional<ReadCommitOption> mCommitOption;

@@ -57,6 +57,12 @@ void LogicRead::DOShowCommitOption(MsgBase& msg)
             { "#oid", mCommitOption ? JoinIds(mCommitOption->ids) : "" },
             { "#op_type", mCommitOption ? std::to_string(mCommitOption->Type) : "" }, { "#op_suc", success ? "1" : "0" } });
     bool inAsk = mCommitOption && mCommitOption->Type == static_cast<int>(eOptionType::OPT_TYPE_ASK);
+    // A result belongs to the choice it answers: played at a later node its
+    // replies would land in the wrong place.
+    if (!IsForCurrentNode(msg)) {
+        Log::Warning("选项结果不属于当前节点，已忽略");
+        return;
+    }
 
     if (!success) {
         ShowToast("错误: " + (answer ? answer->msg : std::string()));
@@ -77,12 +83,12 @@ void LogicRead::DOShowCommitOption(MsgBase& msg)
             SendAnswerTypeTOUI(mOptionResult->answertype);
             mAskAnswerlist.clear();
         }
-        mReadingTrigger(true);
+        ReleaseHeldNode(mCurrCont->conid);
         SendMsg(ChannelUI::UIEndOptionSelect);
     } else {
         mCommitOption.reset();
         mOptionResult.reset();
-        mReadingTrigger(true);
+        ReleaseHeldNode(mCurrCont->conid);
     }
 }
 
@@ -116,6 +122,7 @@ void LogicRead::DOCheckBranch(const JConInfo& con)
 {
     SetNextClickActive(false);
     auto alive = AliveToken();
+    const int conid = con.conid;
     NetCommands::CheckBranch(mCurrChapterInfo.chapterid, con.conid)
         .OnResult([this, alive] {
             if (!alive.expired())
@@ -125,13 +132,17 @@ void LogicRead::DOCheckBranch(const JConInfo& con)
             if (!alive.expired())
                 ShowToast("进入支线失败,点击重试: " + error);
         })
-        .OnSuccess([this, alive](ResponseInfo<JStartRead>& answer) {
+        .OnSuccess([this, alive, conid](ResponseInfo<JStartRead>& answer) {
             if (alive.expired())
                 return;
+            if (!mHeldByNode || !mCurrCont || mCurrCont->conid != conid) {
+                Log::Info("支线结果不属于当前节点，已忽略");
+                return;
+            }
             if (answer.data && answer.data->chapterinfo.chapterid > 0)
                 DoShowStartChapter(answer.data->chapterinfo, {});
             else
-                mReadingTrigger(true);
+                ReleaseHeldNode(conid);
         })
         .Send(this);
 }
@@ -140,6 +151,7 @@ void LogicRead::DOReplaceRoleName(const JConInfo& con)
 {
     auto alive = AliveToken();
     const int type = con.type;
+    const int conid = con.conid;
     NetCommands::ReplaceRoleName(mCurrChapterInfo.chapterid, con.type, mRootChapterInfo.chapterid,
         mCurrChapterInfo.branchid, con.roleid, con.conid)
         .OnSuccess([this, alive](ResponseInfo<std::vector<JRoleName>>& answer) {
@@ -150,9 +162,9 @@ void LogicRead::DOReplaceRoleName(const JConInfo& con)
             if (!alive.expired())
                 ShowToast("角色名字修改失败" + std::to_string(type) + "：" + error);
         })
-        .OnResult([this, alive] {
+        .OnResult([this, alive, conid] {
             if (!alive.expired())
-                mReadingTrigger(true);
+                ReleaseHeldNode(conid);
         })
         .Send(this);
 }
@@ -160,9 +172,10 @@ void LogicRead::DOReplaceRoleName(const JConInfo& con)
 void LogicRead::DOAttrCheck(const JConInfo& con) { NetCommands::AttrCheck(mCurrChapterInfo.chapterid, con.conid).Send(this); }
 
 // Reading goes on past an attribute node once its changes have been handed
-// to the attribute panel: the panel lies over the text and needs no answer,
-// and content would otherwise stop at such a node for good. A failed check
-// leaves the node in the repeat state, so the next tap asks again.
+// to the attribute panel, and only then: the panel lies over the text and
+// needs no answer, and content would otherwise stop at such a node for good.
+// Taps do not release it (the view repeats the check on a tap instead), so a
+// failed check holds the node until the next tap asks again.
 void LogicRead::DOAttrCheckBack(MsgBase& msg)
 {
     auto answer = msg.TryChangeToMsgNetBack<JOptionResult>();
@@ -171,8 +184,16 @@ void LogicRead::DOAttrCheckBack(MsgBase& msg)
         return;
     }
     SendAttrChangeTOUI(*answer->data);
-    if (IsForCurrentNode(msg) && mCurrCont && Is(mCurrCont->type, eConType::Property103))
-        mReadingTrigger(true);
+    if (!IsForCurrentNode(msg) || !mCurrCont || !Is(mCurrCont->type, eConType::Property103) || !mHeldByNode)
+        return;
+    // An attribute brought low enough ends in its death chapter: the server
+    // has already moved the reader there, so reading follows.
+    if (answer->data->chapterinfo.isNotNull()) {
+        mHeldByNode = false;
+        DoShowStartChapter(answer->data->chapterinfo, {});
+        return;
+    }
+    ReleaseHeldNode(mCurrCont->conid);
 }
 
 void LogicRead::DOShowInputName(const JConInfo& con)
@@ -197,7 +218,8 @@ void LogicRead::DOSetRoleNameBack(MsgBase& msg)
     }
     mRoleNameList = *answer->data;
     SendMsg(std::static_pointer_cast<MsgBase>(MsgUIInputName::Hide()));
-    mReadingTrigger(true);
+    if (IsForCurrentNode(msg))
+        ReleaseHeldNode(mCurrCont->conid);
 }
 
 void LogicRead::DOUnlockRoleDesc(const JConInfo& con) { NetCommands::UnlockRoleDesc(con.roleid, con.conid).Send(this); }
@@ -246,8 +268,9 @@ void LogicRead::CheckReaone(int conid)
             if (!alive.expired())
                 ShowToast(error);
         })
-        .OnSuccess([this, alive](ResponseInfo<JAnyResult>& answer) {
-            if (alive.expired())
+        .OnSuccess([this, alive, conid](ResponseInfo<JAnyResult>& answer) {
+            // A check answered after reading went on releases nothing.
+            if (alive.expired() || !mCurrCont || mCurrCont->conid != conid)
                 return;
             if (answer.data && answer.data->finish == 1) {
                 mReadingTrigger(true);

@@ -21,3 +21,12 @@ enum class eReadTopMenuType : int {
     TYPE_ATTR = 3,
     TYPE_SYSTEM = 4,
 };
+
+// The one-page gameplay guides, shown the first time a kind of scene comes up.
+enum class eGuideType : int {
+    TYPE_MULTI_OPTION = 0,
+    TYPE_ASK = 1,
+    TYPE_ATTR = 2,
+    TYPE_DEBRIS = 3,
+    TYPE_REASON = 4,
+};

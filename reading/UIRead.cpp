@@ -1,6 +1,6 @@
 #include "reading/UIRead.h"
 
-#include <string_view>
+#include <algorithm>
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -13,30 +13,28 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UISystem.h"
+#include "framework/ManagerBase.h"
 #include "framework/MsgIds.h"
 #include "framework/MsgRecords.h"
-#include "framework/Prefabs.h"
 #include "framework/StoryMsgRecords.h"
+#include "framework/UIParticleSystem.h"
 #include "framework/UIPictures.h"
+#include "framework/UIRectSize.h"
+#include "reading/IWhiteBlackScreen.h"
 #include "reading/LogicRead.h"
 #include "reading/TypewriterText.h"
+#include "reading/UIFadeAnimator.h"
+#include "reading/UIReadChapterSplash.h"
 #include "story/Constant.h"
+#include "story/GamePrefs.h"
 #include "story/QznUtils.h"
 #include "story/StoryEnums.h"
 
 namespace {
-constexpr const char* kPicFast = "Read/read_acceleratel_btn";
-constexpr const char* kPicAutoNormal = "Read/read_auto_normal_btn";
-constexpr const char* kPicAutoSelected = "Read/read_auto_selected_btn";
-
 bool Is(const JConInfo& con, eConType type) { return con.type == static_cast<int>(type); }
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
+// Backgrounds on which a shown white or black screen keeps the node's text.
+bool KeepsWhiteBlack(const std::string& bg) { return bg == "black" || bg == "white" || bg == "follow"; }
 }
 
 void UIRead::Start()
@@ -71,6 +69,8 @@ void UIRead::Start()
             }
         });
     }
+    if (mIVAsideBack && !mAsideAnimator)
+        mAsideAnimator = mIVAsideBack->GetNode()->GetComponent<UIFadeAnimator>();
     if (mLogic)
         mLogic->SetView(this);
 }
@@ -82,6 +82,7 @@ void UIRead::OnDestroy()
         mKeyListener = -1;
     }
     StopNextPulse();
+    StopShake();
     if (mIVBack)
         engine::Tweens::Kill(mIVBack);
     if (mLogic)
@@ -125,17 +126,25 @@ void UIRead::DoShowRead(bool show)
 
 void UIRead::DoHideRead()
 {
+    // Effects still running for the last node must not bring its text back.
+    ++mNodeGeneration;
     StopNextPulse();
     CompleteText();
     // Cutting the text short may have scheduled an automatic advance; a
     // hidden screen must not ask for more nodes.
     CancelAutoNext();
+    // A shake left running would pull the hidden screen back into view.
+    StopShake();
+    // A title card still showing leads into reading that is over now.
+    if (mChapterSplash)
+        mChapterSplash->StopSplash();
     mCurrConText.clear();
     if (mTVCont) {
         // The empty text ends at once: its completion must not be the old node's.
         mTVCont->OnComplete(nullptr);
         mTVCont->StartSmoothText("", 0);
     }
+    ShowSky(std::nullopt);
     ChangeBGTexture(nullptr, "clear");
     Hide();
     if (mLogic)
@@ -157,8 +166,8 @@ void UIRead::ChangeReadState(eReadingState state)
         if (auto* image = button->GetNode()->GetComponent<engine::Image>())
             image->SetSprite(UIPictures::Get(name));
     };
-    setPicture(mBtnFast, state == eReadingState::Fast ? kPicAutoSelected : kPicFast);
-    setPicture(mBtnAuto, state == eReadingState::Auto ? kPicAutoSelected : kPicAutoNormal);
+    setPicture(mBtnFast, state == eReadingState::Fast ? PIC_AUTO_SELECTED : PIC_FAST);
+    setPicture(mBtnAuto, state == eReadingState::Auto ? PIC_AUTO_SELECTED : PIC_AUTO_NORMAL);
     // Switching to reading by itself finishes what is typed now, as a tap would.
     if (state != eReadingState::Normal)
         DoBtnDialogClick();
@@ -258,7 +267,10 @@ void UIRead::DoBtnDialogClick()
         mTVCont->StopSmoothText();
         return;
     }
-    // FIXME: finish the text of a white/black screen once that panel exists.
+    if (mWhiteBlackEffect && mWhiteBlackEffect->Showing()) {
+        mWhiteBlackEffect->ShowDone();
+        return;
+    }
     SendNext();
 }
 
@@ -284,14 +296,24 @@ void UIRead::CancelAutoNext()
 
 // ---- showing a node ----
 
+std::function<void()> UIRead::ForThisNode(std::function<void()> step)
+{
+    return [this, alive = AliveToken(), generation = mNodeGeneration, step = std::move(step)] {
+        if (alive.expired() || generation != mNodeGeneration || !step)
+            return;
+        step();
+    };
+}
+
 void UIRead::DoReadingContent(const JConInfo& con, std::function<void()> playRes)
 {
+    ++mNodeGeneration;
     switch (static_cast<eConType>(con.type)) {
     case eConType::Video3:
     case eConType::NameEditr104: ChangeNextState(eNextState::STATE_WAIT); break;
     case eConType::PropImage10:
-        // FIXME: weather of the node.
         ShowBackScene(con);
+        ShowSky(con.skyinfo.skyid);
         break;
     case eConType::Reasoning21:
         ChangeNextState(eNextState::STATE_REPEAT);
@@ -313,13 +335,100 @@ void UIRead::ShowDialog(const JConInfo& con, std::function<void()> playRes)
     // A choice or a clue holds the reader here whatever the reading state.
     if (con.HasOption() || con.HasClue())
         ChangeNextState(eNextState::STATE_WAIT);
-    // FIXME: node transitions and add-on effects (29, 30), the weather and
-    // the white/black screen; the scene and the text follow at once for now.
-    ShowBackScene(con);
-    if (playRes)
-        playRes();
-    TypeText(con);
+    if (mWhiteBlackEffect)
+        mWhiteBlackEffect->ShowEffect(con);
+    auto scene = [this, con, playRes = std::move(playRes)] {
+        ShowBackScene(con);
+        ShowSky(con.skyinfo.skyid);
+        if (playRes)
+            playRes();
+    };
+    ShowEffect(con, ForThisNode(std::move(scene)), ForThisNode([this, con] { TypeText(con); }));
 }
+
+// ---- effects ----
+
+bool UIRead::HasEffectPanel(uint16_t id)
+{
+    return UIManager::Instance && UIManager::Instance->DicEventNodes.count(id) > 0;
+}
+
+void UIRead::ShowEffect(const JConInfo& con, std::function<void()> scene, std::function<void()> text)
+{
+    auto runScene = [&scene] {
+        if (scene)
+            scene();
+    };
+    auto runText = [&text] {
+        if (text)
+            text();
+    };
+    const JEffect& effect = con.effect;
+    bool fast = mReadState == eReadingState::Fast;
+    constexpr int openEyeType = static_cast<int>(eAddonType::TYPE_OPEN_EYE);
+    bool openEye = std::find(effect.addon.begin(), effect.addon.end(), openEyeType) != effect.addon.end();
+
+    // The transition panel runs both steps once the screen is covered.
+    bool overSent = false;
+    if (effect.over >= 1 && !fast && !openEye && !con.FirstShowCon && HasEffectPanel(ChannelUI::UIShowEffectOver)) {
+        auto msg = std::make_shared<MsgUIEffect>(ChannelUI::UIShowEffectOver);
+        msg->Type = effect.over;
+        msg->CanNextAction = [scene, text] {
+            if (scene)
+                scene();
+            if (text)
+                text();
+        };
+        SendMsg(std::static_pointer_cast<MsgBase>(msg));
+        overSent = true;
+    }
+
+    bool textWaits = false;
+    if (!effect.addon.empty() && !fast) {
+        bool addonPanel = HasEffectPanel(ChannelUI::UIShowEffectAddon);
+        for (int addon : effect.addon) {
+            if (addon < 1)
+                continue;
+            if (addon == static_cast<int>(eAddonType::TYPE_SHAKRE)) {
+                ShakeScreen();
+                continue;
+            }
+            if (!addonPanel)
+                continue;
+            auto msg = std::make_shared<MsgUIEffect>(ChannelUI::UIShowEffectAddon);
+            msg->AddOnType = addon;
+            msg->CanNextAction = text;
+            SendMsg(std::static_pointer_cast<MsgBase>(msg));
+            // The eye opens before the text begins; its panel starts the text.
+            if (addon == openEyeType)
+                textWaits = true;
+        }
+    }
+
+    if (overSent)
+        return;
+    runScene();
+    if (!textWaits)
+        runText();
+}
+
+void UIRead::ShakeScreen()
+{
+    // A shake during a shake starts again from the screen's place, not from
+    // wherever the first one had moved it.
+    StopShake();
+    mShake = engine::Tweens::ShakeAnchorPos(GetNode(), SHAKE_SECONDS, { SHAKE_STRENGTH, SHAKE_STRENGTH }, SHAKE_VIBRATO,
+        SHAKE_RANDOMNESS, false, true);
+}
+
+void UIRead::StopShake()
+{
+    // Completing puts the screen back where the shake found it.
+    if (mShake.IsActive())
+        mShake.Kill(true);
+}
+
+// ---- typing ----
 
 void UIRead::TypeText(const JConInfo& con)
 {
@@ -327,28 +436,42 @@ void UIRead::TypeText(const JConInfo& con)
     int length = con.TextLength > 0 ? con.TextLength : QznUtils::CaculateDilogLength(mCurrConText);
     float duration = mReadState == eReadingState::Fast ? FAST_TEXT_SECONDS
                                                        : static_cast<float>(length) * Constant::DURATION_ONE_TEXT / 1000.0f;
+    if (mIVNext)
+        mIVNext->GetNode()->SetActive(false);
+    // A line on a plain white or black screen is typed there, over nothing.
+    if (mWhiteBlackEffect && mWhiteBlackEffect->IsShown() && KeepsWhiteBlack(con.bginfo.bgfile)) {
+        if (mPanelCont)
+            mPanelCont->SetActive(false);
+        mWhiteBlackEffect->ShowText(mCurrConText, duration).OnComplete([this, con] { OnTextPlayComplete(con); });
+        return;
+    }
     if (mPanelCont)
         mPanelCont->SetActive(true);
     ShowDialogTip(con);
-    if (mIVNext)
-        mIVNext->GetNode()->SetActive(false);
     if (!mTVCont)
         return;
     mTVCont->StartSmoothText(mCurrConText, duration).OnComplete([this, con] { OnTextPlayComplete(con); });
 }
 
+void UIRead::SetAsidePlay(bool play)
+{
+    if (mAsideAnimator)
+        mAsideAnimator->SetBool(UIFadeAnimator::PLAY, play);
+}
+
 void UIRead::ShowDialogTip(const JConInfo& con)
 {
     if (Is(con, eConType::Aside0)) {
-        // FIXME: the backdrop's "Play" animation.
         if (mIVAsideBack)
             mIVAsideBack->GetNode()->SetActive(true);
+        SetAsidePlay(true);
         if (mTVCont)
             mTVCont->SetColor(mColorLeadRole);
         if (mIVRoleBack)
             mIVRoleBack->GetNode()->SetActive(false);
         return;
     }
+    SetAsidePlay(false);
     if (mIVAsideBack)
         mIVAsideBack->GetNode()->SetActive(false);
     const JRoleInfo& speaker = con.roledata.say;
@@ -389,6 +512,8 @@ void UIRead::OnTextPlayComplete(const JConInfo& con)
         else
             mLogic->StopSayRole(speaker);
     }
+    if (Is(con, eConType::Aside0))
+        SetAsidePlay(false);
     if (Is(con, eConType::Reasoning21)) {
         if (mLogic)
             mLogic->CheckReaone(con.conid);
@@ -406,8 +531,11 @@ void UIRead::OnTextPlayComplete(const JConInfo& con)
     } else if (mReadState == eReadingState::Fast) {
         SendNext();
     }
-    // FIXME: close-ups of the node (31).
+    if (!con.roledata.clo.empty())
+        SendMsg(MsgData<std::vector<JRoleInfo>>(ChannelUI::UIShowSpecial, con.roledata.clo));
 }
+
+// ---- choices ----
 
 void UIRead::StartShowOption(const JConInfo& con)
 {
@@ -422,15 +550,63 @@ void UIRead::StartShowOption(const JConInfo& con)
     case eOptionType::OPT_TYPE_SINGLE:
     case eOptionType::OPT_TYPE_RETRY: send(ChannelUI::UIShowOption); break;
     case eOptionType::OPT_TYPE_MULTI:
-        // FIXME: the multi-choice sound (12003) and the first-time guide.
+        SendMsg(MsgData<eSoundType>(ChannelAudio::EffectType, eSoundType::TYPE_MULTI_OPTION_SHOW));
         send(ChannelUI::UIShowOption);
+        FirstTimeGuide(Constant::SP_FIRST_MULTI_OPTION, eGuideType::TYPE_MULTI_OPTION);
         break;
     case eOptionType::OPT_TYPE_ASK:
-        // FIXME: the first-time guide.
         send(ChannelUI::UIShowAsk);
+        FirstTimeGuide(Constant::SP_FIRST_ASK, eGuideType::TYPE_ASK);
         break;
     default: break;
     }
+}
+
+void UIRead::FirstTimeGuide(const char* key, eGuideType type)
+{
+    if (GamePrefs::GetFirstFlag(key) != 1)
+        return;
+    SendMsg(MsgData<eGuideType>(ChannelUI::UIShowGuide, type));
+    GamePrefs::SetFirstFlag(key, 0);
+}
+
+// ---- weather ----
+
+void UIRead::ShowSky(std::optional<int> skyid)
+{
+    if (!skyid) {
+        SetWeather(mObjRain, false);
+        SetWeather(mObjSnow, false);
+        return;
+    }
+    // Follow and null carry the last node's weather on.
+    if (*skyid < 0)
+        return;
+    bool snow = *skyid == static_cast<int>(eWeatherType::TYPE_SNOW);
+    bool rain = *skyid == static_cast<int>(eWeatherType::TYPE_RAIN);
+    SetWeather(mObjSnow, snow);
+    SetWeather(mObjRain, rain);
+}
+
+bool UIRead::SnowOn() const { return mObjSnow && mObjSnow->ActiveSelf(); }
+bool UIRead::RainOn() const { return mObjRain && mObjRain->ActiveSelf(); }
+
+void UIRead::SetWeather(engine::Node* weather, bool on)
+{
+    if (!weather || weather->ActiveSelf() == on)
+        return;
+    weather->SetActive(on);
+    auto* particles = weather->GetComponent<UIParticleSystem>();
+    if (!particles)
+        return;
+    // Weather that stops is gone at once; weather that starts fills the sky,
+    // across the screen as it is now with room to spare at both sides.
+    particles->Clear();
+    if (!on)
+        return;
+    particles->shapeScale.x = UIRectSize::Of(GetNode()).x + WEATHER_SPARE_WIDTH;
+    // One life of a particle fills the whole path from the emitter down.
+    particles->Prewarm(particles->lifetime);
 }
 
 // ---- background ----
@@ -444,10 +620,12 @@ void UIRead::ShowBackScene(const JConInfo& con)
         ChangeBGTexture(nullptr, path);
         return;
     }
+    uint64_t generation = ++mBGGeneration;
     auto request = std::make_shared<MsgAction<std::shared_ptr<engine::Texture>>>(ChannelLogic::GetBGTexture);
     request->data = path;
-    request->Func = [this, alive = AliveToken(), path](std::shared_ptr<engine::Texture> texture) {
-        if (!alive.expired())
+    request->Func = [this, alive = AliveToken(), path, generation](std::shared_ptr<engine::Texture> texture) {
+        // A picture that comes after a later background was set is stale.
+        if (!alive.expired() && generation == mBGGeneration)
             ChangeBGTexture(std::move(texture), path);
     };
     SendMsg(std::static_pointer_cast<MsgBase>(request));
@@ -455,6 +633,8 @@ void UIRead::ShowBackScene(const JConInfo& con)
 
 void UIRead::ChangeBGTexture(std::shared_ptr<engine::Texture> texture, const std::string& name)
 {
+    // Any change outdates a picture still being fetched for an earlier node.
+    ++mBGGeneration;
     if (!name.empty() && name == mPreBGPath)
         return;
     mPreBGPath = name;
@@ -491,130 +671,17 @@ void UIRead::ChangeBGTexture(std::shared_ptr<engine::Texture> texture, const std
 
 void UIRead::ShowChapterSplash(const JChapterinfo& chapter, float seconds, std::function<void()> done)
 {
-    // FIXME: the number picture and the light's pulse of the title card.
-    if (mSplashStep)
-        StopCoroutine(mSplashStep);
-    if (mPanelSplash)
-        mPanelSplash->SetActive(true);
-    if (mTVSplashTitle)
-        mTVSplashTitle->SetText(ReplaceAll(chapter.title, "高中", "学"));
-    mSplashStep = Invoke([this, done = std::move(done)] {
-        mSplashStep = 0;
-        HideChapterSplash();
-        if (done)
-            done();
-    },
-        seconds);
+    if (mChapterSplash) {
+        mChapterSplash->StartSplash(chapter, seconds, std::move(done));
+        return;
+    }
+    // Without a card the chapter still waits its time.
+    if (done)
+        Invoke(std::move(done), seconds);
 }
 
 void UIRead::HideChapterSplash()
 {
-    if (mPanelSplash)
-        mPanelSplash->SetActive(false);
-}
-
-// ---- template ----
-
-namespace {
-engine::Node* MakeNode(const char* name, engine::Node* parent, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size)
-{
-    auto* node = engine::Node::Create(name, parent);
-    node->Rect().anchorMin = node->Rect().anchorMax = anchor;
-    node->Rect().anchoredPosition = pos;
-    node->Rect().sizeDelta = size;
-    return node;
-}
-
-engine::Image* MakeImage(engine::Node* node, std::shared_ptr<engine::Sprite> sprite, bool raycast = false)
-{
-    auto* image = node->AddComponent<engine::Image>();
-    image->SetSprite(std::move(sprite));
-    image->raycastTarget = raycast;
-    return image;
-}
-
-engine::Button* MakeButton(const char* name, engine::Node* parent, engine::Vec2 pos, const char* picture)
-{
-    auto* node = MakeNode(name, parent, { 1, 0 }, pos, { 112, 112 });
-    auto* image = MakeImage(node, UIPictures::Get(picture), true);
-    auto* button = node->AddComponent<engine::Button>();
-    button->targetGraphic = image;
-    return button;
-}
-}
-
-void UIRead::RegisterDefaultPrefab()
-{
-    if (Prefabs::Has(PREFAB))
-        return;
-    Prefabs::Register(PREFAB, [](engine::Node* parent) {
-        auto* node = engine::Node::Create("UIRead", parent);
-        node->Rect().Stretch();
-
-        auto* backNode = engine::Node::Create("IVBack", node);
-        backNode->Rect().Stretch();
-        auto* back = backNode->AddComponent<engine::RawImage>();
-        back->SetColor(engine::Color::Black());
-        back->raycastTarget = false;
-
-        auto* panelCont = MakeNode("PanelCont", node, { 0.5f, 0 }, { 0, 200 }, { 1700, 360 });
-        auto* aside = MakeImage(MakeNode("IVAsideBack", panelCont, { 0.5f, 0.5f }, { 0, 0 }, { 1700, 360 }), nullptr);
-        aside->SetColor({ 0, 0, 0, 0.6f });
-        auto* roleBack = MakeImage(MakeNode("IVRoleBack", panelCont, { 0, 1 }, { 200, 20 }, { 320, 80 }), nullptr);
-        auto* nameNode = engine::Node::Create("TVRoleName", roleBack->GetNode());
-        nameNode->Rect().Stretch();
-        auto* roleName = nameNode->AddComponent<engine::Label>();
-        roleName->SetFontSize(36);
-        roleName->SetAlignment(engine::eAlignment::MiddleCenter);
-        roleName->raycastTarget = false;
-
-        auto* textNode = MakeNode("TVCont", panelCont, { 0.5f, 0.5f }, { 0, -20 }, { 1500, 240 });
-        auto* text = textNode->AddComponent<TypewriterText>();
-        text->SetFontSize(40);
-        text->raycastTarget = false;
-
-        auto* nextImage = MakeImage(MakeNode("IVNext", panelCont, { 1, 0 }, { -60, 40 }, { 48, 48 }),
-            UIPictures::Get("Common/arrow_right"));
-
-        // The tap area covers the text panel; it is clear but still catches taps.
-        auto* tapNode = engine::Node::Create("BtnNext", panelCont);
-        tapNode->Rect().Stretch();
-        auto* tapImage = MakeImage(tapNode, nullptr, true);
-        tapImage->SetColor(engine::Color::Clear());
-        auto* tap = tapNode->AddComponent<engine::Button>();
-        tap->targetGraphic = tapImage;
-
-        auto* fast = MakeButton("BtnFast", node, { -100, 560 }, kPicFast);
-        auto* autoBtn = MakeButton("BtnAuto", node, { -100, 700 }, kPicAutoNormal);
-
-        auto* splash = engine::Node::Create("ChapterSplash", node);
-        splash->Rect().Stretch();
-        MakeImage(splash, nullptr)->SetColor(engine::Color::Black());
-        auto* titleNode = MakeNode("TVTitle", splash, { 0.5f, 0.5f }, { 0, 0 }, { 1200, 120 });
-        auto* title = titleNode->AddComponent<engine::Label>();
-        title->SetFontSize(64);
-        title->SetAlignment(engine::eAlignment::MiddleCenter);
-        title->raycastTarget = false;
-        splash->SetActive(false);
-
-        auto* panel = node->AddComponent<UIRead>();
-        panel->mIVBack = back;
-        panel->mPanelCont = panelCont;
-        panel->mIVAsideBack = aside;
-        panel->mIVRoleBack = roleBack;
-        panel->mTVRoleName = roleName;
-        panel->mTVCont = text;
-        panel->mIVNext = nextImage;
-        panel->mBtnNext = tap;
-        panel->mBtnFast = fast;
-        panel->mBtnAuto = autoBtn;
-        panel->mPanelSplash = splash;
-        panel->mTVSplashTitle = title;
-        panel->NotchRightTranform = { fast->GetNode(), autoBtn->GetNode() };
-        aside->GetNode()->SetActive(false);
-        roleBack->GetNode()->SetActive(false);
-        nextImage->GetNode()->SetActive(false);
-        panel->HideNow();
-        return node;
-    });
+    if (mChapterSplash)
+        mChapterSplash->HideRightNow();
 }

@@ -1,9 +1,11 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/tween/Tween.h"
 #include "framework/UINotchBase.h"
 #include "reading/IReadView.h"
 #include "reading/ReadEnums.h"
@@ -18,22 +20,28 @@ class RawImage;
 class Sprite;
 class Texture;
 }
+class IWhiteBlackScreen;
 class LogicRead;
 class TypewriterText;
+class UIFadeAnimator;
+class UIReadChapterSplash;
+class UIReadTopMenu;
 
 // The reading screen: a full-screen background, a text panel with a speaker
 // box or a narration backdrop, a pulsing next-arrow and the fast and auto
 // buttons. It shows each node the reading controller hands it (14), types
 // its text and decides when the controller may go on: on the reader's tap,
 // by itself after a delay in automatic reading, at once in fast reading, or
-// only after a choice.
-//
-// FIXME: weather overlays, node transitions and add-on effects (29, 30),
-// white/black screens, close-ups (31), the top menu, guides (50), the
-// multi-choice effect (12003) and the narration animator are not built yet.
+// only after a choice. Before a node's text it plays the node's transition
+// (29) and add-on effects (30), and sets its background and weather; after
+// it, close-ups (31), choices and their first-time guides (50).
 class UIRead : public UINotchBase, public IReadView {
 public:
     static constexpr const char* PREFAB = "Prefabs/UIRead";
+    // The fast and auto buttons' pictures, by reading state.
+    static constexpr const char* PIC_FAST = "Read/read_acceleratel_btn";
+    static constexpr const char* PIC_AUTO_NORMAL = "Read/read_auto_normal_btn";
+    static constexpr const char* PIC_AUTO_SELECTED = "Read/read_auto_selected_btn";
     // Taps closer together than this (real time) are one tap, so a double
     // tap does not skip a line the reader has not seen.
     static constexpr double CLICK_GUARD_SECONDS = 0.2;
@@ -41,6 +49,13 @@ public:
     static constexpr float FAST_TEXT_SECONDS = 0.2f;
     // Automatic reading waits this long per started ten characters.
     static constexpr double AUTO_SECONDS_PER_TEN_CHARS = 0.7;
+    // The shake add-on moves the whole screen about its place.
+    static constexpr double SHAKE_SECONDS = 0.5;
+    static constexpr float SHAKE_STRENGTH = 1;
+    static constexpr int SHAKE_VIBRATO = 10;
+    static constexpr float SHAKE_RANDOMNESS = 90;
+    // The weather's emitter is this much wider than the screen (half at each side).
+    static constexpr float WEATHER_SPARE_WIDTH = 300;
 
     TypewriterText* mTVCont = nullptr;
     engine::Node* mPanelCont = nullptr;
@@ -52,8 +67,19 @@ public:
     engine::Button* mBtnNext = nullptr;
     engine::Button* mBtnFast = nullptr;
     engine::Button* mBtnAuto = nullptr;
+    // The title card's node and title (the card is mChapterSplash).
     engine::Node* mPanelSplash = nullptr;
     engine::Label* mTVSplashTitle = nullptr;
+    UIReadChapterSplash* mChapterSplash = nullptr;
+    UIReadTopMenu* mTopMenu = nullptr;
+    // Taken from mIVAsideBack when the panel starts; its "Play" runs while narration types.
+    UIFadeAnimator* mAsideAnimator = nullptr;
+    // The plain white or black screen some lines are typed on; none types
+    // every line in the text panel.
+    IWhiteBlackScreen* mWhiteBlackEffect = nullptr;
+    // Weather overlays, each a particle effect switched on by activating it.
+    engine::Node* mObjSnow = nullptr;
+    engine::Node* mObjRain = nullptr;
     std::shared_ptr<engine::Sprite> mSpriteLeadRole;
     std::shared_ptr<engine::Sprite> mSpriteConstar;
     LogicRead* mLogic = nullptr;
@@ -98,6 +124,14 @@ public:
     void DoReadingContent(const JConInfo& con, std::function<void()> playRes);
     void ChangeBGTexture(std::shared_ptr<engine::Texture> texture, const std::string& name);
     void HideChapterSplash();
+    // Plays a node's transition and add-ons around its two steps: `scene`
+    // (background, weather, sound and stage) and `text` (typing).
+    void ShowEffect(const JConInfo& con, std::function<void()> scene, std::function<void()> text);
+    // The weather of a node: none turns it off, TYPE_FOLLOW and TYPE_NULL
+    // keep it, TYPE_SNOW and TYPE_RAIN show one of them, anything else none.
+    void ShowSky(std::optional<int> skyid);
+    bool SnowOn() const;
+    bool RainOn() const;
     // Whether the arrow's pulse is running.
     bool NextPulsing() const { return mPulsing; }
 
@@ -111,6 +145,17 @@ private:
     void ShowDialogTip(const JConInfo& con);
     void TypeText(const JConInfo& con);
     void ShowBackScene(const JConInfo& con);
+    void SetWeather(engine::Node* weather, bool on);
+    void ShakeScreen();
+    void StopShake();
+    void FirstTimeGuide(const char* key, eGuideType type);
+    void SetAsidePlay(bool play);
+    // Whether a panel listens for an effect message; without one the node's
+    // steps go on at once instead of waiting for a panel that never answers.
+    static bool HasEffectPanel(uint16_t id);
+    // A step of the node being shown that does nothing once a later node
+    // (or hiding the screen) has replaced it.
+    std::function<void()> ForThisNode(std::function<void()> step);
     void OnTextPlayComplete(const JConInfo& con);
     void StartShowOption(const JConInfo& con);
     void DoBtnDialogClick();
@@ -120,7 +165,11 @@ private:
     void StopNextPulse();
 
     engine::CoroutineId mAutoNext = 0;
-    engine::CoroutineId mSplashStep = 0;
+    engine::Tween mShake;
+    // Counts nodes shown (and hides), so late effect steps can tell they are stale.
+    uint64_t mNodeGeneration = 0;
+    // Counts background changes, so a late texture answer cannot undo a later change.
+    uint64_t mBGGeneration = 0;
     // Handle of our key listener; -1 while none is added.
     int mKeyListener = -1;
     bool mPulsing = false;

@@ -797,3 +797,100 @@ TEST_F(ReadTest, ASaveOfAnotherChapterStartsAtTheFirstNode)
     EXPECT_EQ(debris[0]->CurrNum, 4);
     EXPECT_EQ(debris[0]->AllNum, 0);
 }
+
+// ---- whose release it is ----
+
+TEST_F(ReadTest, TapsDoNotReleaseNodesThatWaitForTheirOwnAnswer)
+{
+    JConInfo choice = Node(6, eConType::Dialogue1, "选吧");
+    choice.optype = 1;
+    JOption only;
+    only.opid = 61;
+    only.title = "好";
+    choice.optionlist = { only };
+    struct Case {
+        const char* name;
+        JConInfo node;
+        int cmd; // the request that holds the node, answered late
+    };
+    for (const auto& c : std::initializer_list<Case> {
+             { "naming", Node(1, eConType::NameEditr104, ""), 0 },
+             { "video", Node(2, eConType::Video3, "v.mp4"), 0 },
+             { "name change", Node(3, eConType::ChangeCharacter101, ""), 50312 },
+             { "attribute check", Node(4, eConType::Property103, ""), 50264 },
+             { "branch point", Node(5, eConType::BranchPoint100, ""), 50262 },
+             { "choice", choice, 0 },
+         }) {
+        GlobalGameConfig::Instance().mResData.chapter.clear();
+        ui->got.clear();
+        // The server answers only after the reader has tapped.
+        Script(50312, { Ok("[]") });
+        Script(50264, { Fail("慢") });
+        Script(50262, { Fail("慢") });
+        AddChapter(Chapter(1, "c1.json"), { c.node, Node(9, eConType::Aside0, "后") });
+        sender->SendMsg(MsgData<JChapterinfo>(ChannelLogic::ShowReadWithEgg, Chapter(1, "")));
+        ASSERT_TRUE(UntilShown(1)) << c.name;
+        EXPECT_TRUE(read->HeldByNode()) << c.name;
+        Tap();
+        Tap();
+        RunUntilIdle();
+        RunFrames(5);
+        if (c.cmd == 50312) {
+            // Its answer releases it, once: the next node waits for its own tap.
+            ASSERT_TRUE(UntilShown(2)) << c.name;
+            RunFrames(5);
+            EXPECT_EQ(ShownCount(), 2u) << c.name;
+            EXPECT_FALSE(read->HeldByNode()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(ShownCount(), 1u) << c.name << ": a tap must not release it";
+    }
+}
+
+TEST_F(ReadTest, AChoiceOnTheLastNodePlaysItsRepliesBeforeTheChapterEnds)
+{
+    JConInfo choice = Node(2, eConType::Dialogue1, "最后的选择");
+    choice.optype = 1;
+    JOption go;
+    go.opid = 21;
+    go.title = "走";
+    choice.optionlist = { go };
+    AddChapter(Chapter(1, "c1.json"), { Node(1, eConType::Aside0, "一"), choice });
+    AddChapter(Chapter(30, "c30.json"), Plain(301, 302));
+    AddReply(Node(101, eConType::Reply201, "好的"));
+    struct Case {
+        const char* name;
+        JOptionResult result;
+        std::vector<int> shown;
+        size_t nextChapterRequests;
+    };
+    JOptionResult replies;
+    replies.replyconids = { 101 };
+    JOptionResult jump;
+    jump.replyconids = { 101 };
+    jump.chapterinfo = Chapter(30, "c30.json");
+    for (const auto& c : std::initializer_list<Case> {
+             { "replies", replies, { 1, 2, 101 }, 1 },
+             { "replies and a jump", jump, { 1, 2, 101, 301 }, 0 },
+         }) {
+        ui->got.clear();
+        const size_t asked = Seen(50205).size();
+        Script(50261, { Ok(engine::json::Write(c.result)) });
+        Script(50205, { Ok("{}") });
+        sender->SendMsg(MsgData<JChapterinfo>(ChannelLogic::ShowReadWithEgg, Chapter(1, "")));
+        ASSERT_TRUE(UntilShown(1)) << c.name;
+        Tap();
+        ASSERT_TRUE(UntilShown(2)) << c.name;
+        Commit({ 21 });
+        ASSERT_TRUE(UntilShown(3)) << c.name;
+        EXPECT_EQ(Seen(50205).size(), asked) << c.name << ": the reply comes before the chapter's end";
+        Tap();
+        if (c.result.chapterinfo.isNotNull())
+            ASSERT_TRUE(UntilShown(4)) << c.name;
+        else
+            ASSERT_TRUE(RunUntilDone([&] { return Seen(50205).size() == asked + 1; }, 5)) << c.name;
+        RunUntilIdle();
+        EXPECT_EQ(ShownConids(), c.shown) << c.name;
+        EXPECT_EQ(Seen(50205).size(), asked + c.nextChapterRequests) << c.name;
+    }
+}

@@ -20,6 +20,7 @@
 #include "framework/StoryMsgRecords.h"
 #include "reading/TypewriterText.h"
 #include "reading/UIRead.h"
+#include "reading/UIReadChapterSplash.h"
 #include "story/StoryEnums.h"
 #include "tests/net/NetFixture.h"
 #include "tests/startup/update/UpdateFixture.h"
@@ -408,13 +409,15 @@ TEST_F(UIReadTest, TheChapterSplashShowsTheTitleForItsSeconds)
     chapter.title = "高中生的秘密";
     bool done = false;
     panel->ShowChapterSplash(chapter, 2.0f, [&] { done = true; });
-    EXPECT_TRUE(panel->mPanelSplash->ActiveSelf());
+    EXPECT_TRUE(panel->mChapterSplash->ISDisplay());
     EXPECT_EQ(panel->mTVSplashTitle->Text(), "学生的秘密");
     RunFor(1.9);
     EXPECT_FALSE(done);
     RunFor(0.2);
     EXPECT_TRUE(done);
-    EXPECT_FALSE(panel->mPanelSplash->ActiveSelf());
+    // The card fades out before it counts as hidden.
+    RunFor(0.4);
+    EXPECT_FALSE(panel->mChapterSplash->ISDisplay());
 }
 
 } // namespace

@@ -521,6 +521,111 @@ const std::map<std::string, Drawing>& Drawings()
              p.Stroke(P::AMBER, 3.5);
              Chevron(p, c + 18, c, 8, 1, P::AMBER, 3.5);
          } },
+        { "Read/read_top_menu_debris", [](Painter& p) {
+             // Three shards of a broken clue.
+             RoundButton(p, false);
+             cairo_t* cr = p.cr();
+             double c = p.Width() / 2.0;
+             double shards[3][6] = { { -22, -8, -4, -22, -6, 4 }, { 2, -20, 22, -6, 4, 6 }, { -14, 10, 12, 10, -2, 24 } };
+             for (auto& t : shards) {
+                 cairo_move_to(cr, c + t[0], c + t[1]);
+                 cairo_line_to(cr, c + t[2], c + t[3]);
+                 cairo_line_to(cr, c + t[4], c + t[5]);
+                 cairo_close_path(cr);
+                 p.Set(P::AMBER, 0.85);
+                 cairo_fill_preserve(cr);
+                 p.Stroke(P::CREAM, 1.2, 0.6);
+             }
+         } },
+        { "Read/read_top_menu_dialy", [](Painter& p) {
+             // An open book.
+             RoundButton(p, false);
+             cairo_t* cr = p.cr();
+             double c = p.Width() / 2.0;
+             for (double side : { -1.0, 1.0 }) {
+                 cairo_move_to(cr, c, c - 14);
+                 cairo_curve_to(cr, c + side * 8, c - 20, c + side * 18, c - 20, c + side * 24, c - 16);
+                 cairo_line_to(cr, c + side * 24, c + 18);
+                 cairo_curve_to(cr, c + side * 18, c + 14, c + side * 8, c + 14, c, c + 20);
+                 cairo_close_path(cr);
+                 p.Stroke(P::AMBER, 3);
+             }
+             cairo_move_to(cr, c, c - 14);
+             cairo_line_to(cr, c, c + 20);
+             p.Stroke(P::AMBER, 2);
+         } },
+        { "Read/read_top_menu_map", [](Painter& p) {
+             // Head and shoulders of a character.
+             RoundButton(p, false);
+             cairo_t* cr = p.cr();
+             double c = p.Width() / 2.0;
+             p.Circle(c, c - 9, 10);
+             p.Set(P::AMBER);
+             cairo_fill(cr);
+             cairo_move_to(cr, c - 22, c + 24);
+             cairo_curve_to(cr, c - 22, c + 2, c + 22, c + 2, c + 22, c + 24);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+         } },
+        { "Read/read_top_menu_attr", [](Painter& p) {
+             RoundButton(p, false);
+             double c = p.Width() / 2.0;
+             Heart(p, c, c + 3, 18);
+             p.Set(P::CRIMSON, 0.85);
+             cairo_fill_preserve(p.cr());
+             p.Stroke(P::AMBER, 2.5);
+         } },
+        { "Read/read_top_menu_system", [](Painter& p) {
+             // Three bars: the menu.
+             RoundButton(p, false);
+             cairo_t* cr = p.cr();
+             double c = p.Width() / 2.0;
+             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+             for (double dy : { -12.0, 0.0, 12.0 }) {
+                 cairo_move_to(cr, c - 18, c + dy);
+                 cairo_line_to(cr, c + 18, c + dy);
+             }
+             p.Stroke(P::AMBER, 4);
+         } },
+        { "Read/ChapterSplash/chapter_cover_light", [](Painter& p) {
+             // A wide soft glow behind the chapter's title.
+             cairo_t* cr = p.cr();
+             double w = p.Width(), h = p.Height();
+             cairo_save(cr);
+             cairo_translate(cr, w / 2, h / 2);
+             cairo_scale(cr, w / h, 1);
+             cairo_pattern_t* glow = cairo_pattern_create_radial(0, 0, 0, 0, 0, h / 2);
+             cairo_pattern_add_color_stop_rgba(glow, 0, P::AMBER.r, P::AMBER.g, P::AMBER.b, 0.55);
+             cairo_pattern_add_color_stop_rgba(glow, 0.5, P::BRASS.r, P::BRASS.g, P::BRASS.b, 0.2);
+             cairo_pattern_add_color_stop_rgba(glow, 1, P::BRASS.r, P::BRASS.g, P::BRASS.b, 0);
+             cairo_set_source(cr, glow);
+             cairo_paint(cr);
+             cairo_pattern_destroy(glow);
+             cairo_restore(cr);
+         } },
+        { "Read/weather_rain", [](Painter& p) {
+             // One streak: faint at its tail (top), bright at its head (bottom).
+             cairo_t* cr = p.cr();
+             double w = p.Width(), h = p.Height();
+             cairo_pattern_t* streak = cairo_pattern_create_linear(0, 0, 0, h);
+             cairo_pattern_add_color_stop_rgba(streak, 0, 1, 1, 1, 0);
+             cairo_pattern_add_color_stop_rgba(streak, 1, 1, 1, 1, 0.9);
+             cairo_rectangle(cr, w * 0.25, 0, w * 0.5, h);
+             cairo_set_source(cr, streak);
+             cairo_fill(cr);
+             cairo_pattern_destroy(streak);
+         } },
+        { "Read/weather_snow", [](Painter& p) {
+             // A soft flake with a brighter core.
+             double c = p.Width() / 2.0;
+             cairo_pattern_t* g = cairo_pattern_create_radial(c, c, 0, c, c, c);
+             cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
+             cairo_pattern_add_color_stop_rgba(g, 0.35, 1, 1, 1, 0.8);
+             cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+             cairo_set_source(p.cr(), g);
+             cairo_paint(p.cr());
+             cairo_pattern_destroy(g);
+         } },
     };
     return drawings;
 }

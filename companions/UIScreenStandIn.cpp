@@ -1,0 +1,376 @@
+#include "companions/UIScreenStandIn.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Utf8.h"
+#include "framework/DwpoString.h"
+#include "framework/StoryMsgRecords.h"
+#include "reading/ReadEnums.h"
+#include "story/StoryEnums.h"
+
+namespace {
+
+constexpr int kPropShowTypeRead = 100;
+constexpr int kInputTypeStoreName = 1;
+
+std::string Num(int value) { return std::to_string(value); }
+
+std::string Where(int chapterid, int conid) { return "章节 " + Num(chapterid) + " · 节点 " + Num(conid); }
+
+std::string FirstChars(const std::string& text, size_t count)
+{
+    std::u32string chars = engine::utf8::Decode(text);
+    if (chars.size() > count)
+        chars.resize(count);
+    return engine::utf8::Encode(chars);
+}
+
+std::string TrimSpaces(const std::string& text)
+{
+    const char* space = " \t\r\n";
+    size_t from = text.find_first_not_of(space);
+    if (from == std::string::npos)
+        return {};
+    return text.substr(from, text.find_last_not_of(space) - from + 1);
+}
+
+const char* GuideText(int type)
+{
+    switch (type) {
+    case 0: return DwpoString::GUIDE_MULTI_OPTION;
+    case 1: return DwpoString::GUIDE_ASK;
+    case 2: return DwpoString::GUIDE_ATTR;
+    case 3: return DwpoString::GUIDE_DEBRIS;
+    case 4: return DwpoString::GUIDE_REASON;
+    default: return "未知类型，点击关闭";
+    }
+}
+
+} // namespace
+
+void UIScreenStandIn::Start()
+{
+    UIStandIn::Start();
+    MsgIds = mScreenIds;
+    RegistMsg(MsgIds);
+}
+
+void UIScreenStandIn::AnalysisMsg(MsgBase& msg)
+{
+    switch (msg.MsgId) {
+    case ChannelUI::UIShowStore: DoShowStore(msg); break;
+    case ChannelUI::UIShowVideo: DoShowVideo(msg); break;
+    case ChannelUI::UIShowAskTip: DoShowAskTip(msg); break;
+    case ChannelUI::UIShowPropPhoto: DoShowPropPhoto(msg); break;
+    case ChannelUI::UIShowInputName: DoShowInputName(msg); break;
+    case ChannelUI::UIShowAttrChange: DoShowAttrChange(msg); break;
+    case ChannelUI::UIShowSpecial: DoShowSpecial(msg); break;
+    case ChannelUI::UIShowReasonNote: ShowOrHide(msg, "推理笔记"); break;
+    case ChannelUI::UIShowCollectDebris: DoShowCollectDebris(msg); break;
+    case ChannelUI::UIShowMaker: DoShowMaker(msg); break;
+    case ChannelUI::UIShowShare: DoShowShare(msg); break;
+    case ChannelUI::UISettingState: DoShowSetting(msg); break;
+    case ChannelUI::UISystemState: DoShowSystem(msg); break;
+    case ChannelUI::UIMapState: ShowOrHide(msg, "人物图鉴"); break;
+    case ChannelUI::UIFinishState: DoShowFinish(msg); break;
+    case ChannelUI::UIDialyState: DoShowDialy(msg); break;
+    case ChannelUI::UIShowGuide: DoShowGuide(msg); break;
+    default: LogUnhandled(msg); break;
+    }
+}
+
+void UIScreenStandIn::ShowEntry(MsgBase& msg)
+{
+    switch (msg.MsgId) {
+    case ChannelLogic::LogicAttrEntry: DoShowAttrEntry(msg); break;
+    case ChannelLogic::LogicMapEntry: DoShowMapEntry(msg); break;
+    case ChannelLogic::LogicDialyEntry: DoShowDialyEntry(msg); break;
+    case ChannelLogic::LogicDebrisEntry: DoShowDebrisEntry(msg); break;
+    default: LogUnhandled(msg); break;
+    }
+}
+
+void UIScreenStandIn::Show(uint16_t id, StandInCard card)
+{
+    mShownId = id;
+    ShowCard(std::move(card));
+}
+
+void UIScreenStandIn::SendNextContent() { SendMsg(static_cast<uint16_t>(ChannelLogic::NextContent)); }
+
+void UIScreenStandIn::ShowOrHide(MsgBase& msg, const char* title)
+{
+    if (!msg.ISShow()) {
+        HideCard();
+        return;
+    }
+    Show(msg.MsgId, StandInCard(title));
+}
+
+// ---- reading ----
+
+void UIScreenStandIn::DoShowVideo(MsgBase& msg)
+{
+    auto& video = msg.As<MsgVideoUI>();
+    // A video still playing is over when the next one starts.
+    if (Card() && mShownId == ChannelUI::UIShowVideo)
+        Close();
+    std::string source = !video.SDCardPath.empty() ? video.SDCardPath : video.StreamAssetPath;
+    if (source.empty() && !video.Clip) {
+        ShowToast("视频源获取失败");
+        if (video.ActionComplete)
+            video.ActionComplete();
+        return;
+    }
+    StandInCard card("视频", { source.empty() ? std::string("（视频片段）") : source }, "跳过");
+    card.onClose = video.ActionComplete;
+    card.closeAfter = VIDEO_SECONDS;
+    Show(msg.MsgId, std::move(card));
+}
+
+void UIScreenStandIn::DoShowAskTip(MsgBase& msg)
+{
+    auto& tip = msg.As<MsgData<eAskTipType>>();
+    StandInCard card;
+    switch (tip.data) {
+    case eAskTipType::ASK_TIP_TYPE_START: card.title = "辩驳开始"; break;
+    case eAskTipType::ASK_TIP_TYPE_SUC: card.title = "辩驳成功"; break;
+    case eAskTipType::ASK_TIP_TYPE_REASON:
+        card.title = "推理成功";
+        card.onClose = tip.Func;
+        break;
+    case eAskTipType::ASK_TIP_TYPE_FAIL:
+        // Stays until the reader retries the scene from its start.
+        card.title = "辩驳失败";
+        card.button = "重试";
+        card.onClose = [this] {
+            SendMsg(static_cast<uint16_t>(ChannelLogic::RetryAsk));
+            SendMsg(static_cast<uint16_t>(ChannelUI::UIStopAsk));
+        };
+        Show(msg.MsgId, std::move(card));
+        return;
+    }
+    card.button.clear();
+    card.closeAfter = TIP_SECONDS;
+    Show(msg.MsgId, std::move(card));
+}
+
+void UIScreenStandIn::DoShowPropPhoto(MsgBase& msg)
+{
+    auto& photo = msg.As<MsgData<std::string>>();
+    if (photo.data.empty()) {
+        ShowToast(DwpoString::PROP_URL_EMPTY);
+        return;
+    }
+    StandInCard card("道具", { photo.data }, "继续");
+    // A tap on a photo of the story reads on; a headless reader reads on by itself.
+    if (photo.Type == kPropShowTypeRead && !mHeadless)
+        card.onClose = [this] { SendNextContent(); };
+    Show(msg.MsgId, std::move(card));
+}
+
+void UIScreenStandIn::DoShowInputName(MsgBase& msg)
+{
+    auto& ask = msg.As<MsgUIInputName>();
+    if (!ask.Show) {
+        HideCard();
+        return;
+    }
+    const bool storeName = ask.Type == kInputTypeStoreName;
+    std::string proposal = FirstChars(TrimSpaces(ask.Text), NAME_MAX_CHARS);
+    auto sure = ask.ActionSure;
+    StandInCard card(storeName ? "存档名称" : "起名", {}, "确定");
+    card.input = true;
+    card.inputText = proposal;
+    card.inputHint = storeName ? "请输入存档名称" : "请输入你的名字";
+    // The panel stays until its owner hides it; a failed name can be tried again.
+    card.onButton = [this, sure] {
+        double now = engine::Time::unscaledTime;
+        if (!(now - mSureTime > SURE_INTERVAL))
+            return;
+        std::string name = InputText();
+        if (name.empty()) {
+            ShowToast("请输入内容");
+            return;
+        }
+        mSureTime = now;
+        if (sure)
+            sure(FirstChars(name, NAME_MAX_CHARS));
+    };
+    card.headless = [sure, proposal] {
+        if (sure)
+            sure(proposal);
+    };
+    Show(msg.MsgId, std::move(card));
+}
+
+void UIScreenStandIn::DoShowAttrChange(MsgBase& msg)
+{
+    auto& change = msg.As<MsgUIAttrChange>();
+    if (change.skulist.empty())
+        return;
+    StandInCard card("属性变化", {}, "");
+    for (const auto& sku : change.skulist)
+        card.lines.push_back((sku.rolename.empty() ? "" : sku.rolename + " ") + sku.skuname + (sku.op == 1 ? "-" : "+")
+            + Num(sku.num));
+    card.closeAfter = NOTE_SECONDS;
+    Show(msg.MsgId, std::move(card));
+}
+
+void UIScreenStandIn::DoShowSpecial(MsgBase& msg)
+{
+    auto& roles = msg.As<MsgData<std::vector<JRoleInfo>>>().data;
+    StandInCard card("特写", {}, "");
+    for (const auto& role : roles)
+        card.lines.push_back(role.name.empty() ? "角色 " + Num(role.roleid) : role.name);
+    card.closeAfter = NOTE_SECONDS;
+    Show(msg.MsgId, std::move(card));
+}
+
+void UIScreenStandIn::DoShowCollectDebris(MsgBase& msg)
+{
+    auto& debris = msg.As<MsgCollectDebris>();
+    if (!debris.Show) {
+        HideCard();
+        return;
+    }
+    // The reader goes on once the fragment is taken.
+    StandInCard card("碎片", { "碎片 " + Num(debris.DebrisID), Where(debris.ChapterID, debris.ConID) }, "收集");
+    card.onClose = [this] { SendMsg(static_cast<uint16_t>(ChannelLogic::CollectDebrisDone)); };
+    Show(msg.MsgId, std::move(card));
+}
+
+void UIScreenStandIn::DoShowFinish(MsgBase& msg)
+{
+    auto& finish = msg.As<MsgUIFinish>();
+    if (!finish.Show) {
+        Close();
+        return;
+    }
+    StandInCard card("结局", { finish.Title, finish.Desc });
+    if (finish.ActionHide) {
+        card.button = "继续";
+        card.onClose = finish.ActionHide;
+    } else if (!mHeadless) {
+        // Without a way on, the reader would be left on a finished story.
+        card.button = "回到主菜单";
+        card.onClose = [this] {
+            SendMsg(MsgBaseUI(ChannelUI::UIShowRead, false));
+            SendMsg(static_cast<uint16_t>(ChannelLogic::MenuShow));
+        };
+    }
+    Show(msg.MsgId, std::move(card));
+}
+
+// ---- screens of the top menu and the menus ----
+
+void UIScreenStandIn::DoShowDialyEntry(MsgBase& msg)
+{
+    mDialyEntry = std::static_pointer_cast<MsgLogicDialy>(msg.As<MsgLogicDialy>().shared_from_this());
+    SendMsg(MsgData<bool>(ChannelUI::UIDialyState, true));
+}
+
+void UIScreenStandIn::DoShowDialy(MsgBase& msg)
+{
+    if (!msg.As<MsgData<bool>>().data) {
+        HideCard();
+        return;
+    }
+    StandInCard card("日记");
+    if (auto entry = mDialyEntry) {
+        card.lines = { entry->CurrChapterInfo.title, entry->TypeWrite ? "本节读完" : "日志" };
+        // A section just read: the diary's continue reads on.
+        if (entry->TypeWrite) {
+            card.button = "继续";
+            card.onClose = [this] { SendNextContent(); };
+        }
+    }
+    mDialyEntry.reset();
+    Show(msg.MsgId, std::move(card));
+}
+
+void UIScreenStandIn::DoShowDebrisEntry(MsgBase& msg)
+{
+    auto& debris = msg.As<MsgUIDebris>();
+    if (!debris.Show) {
+        HideCard();
+        return;
+    }
+    StandInCard card("线索", { Where(debris.ChapterID, debris.ConID) });
+    // At a reasoning node the story waits for a deduction; with no way to
+    // make one here, closing the panel reads on as a correct one would.
+    if (debris.NeedAny) {
+        card.lines.push_back("推理");
+        card.button = "继续";
+        card.onClose = [this] { SendNextContent(); };
+    }
+    Show(msg.MsgId, std::move(card));
+}
+
+void UIScreenStandIn::DoShowAttrEntry(MsgBase& msg)
+{
+    auto& names = msg.As<MsgData<std::vector<JRoleName>>>().data;
+    Show(msg.MsgId, StandInCard("属性", { "角色名 " + Num(static_cast<int>(names.size())) }));
+}
+
+void UIScreenStandIn::DoShowMapEntry(MsgBase& msg)
+{
+    auto& map = msg.As<MsgLogicMap>();
+    Show(msg.MsgId, StandInCard("人物图鉴", { "角色名 " + Num(static_cast<int>(map.RoleNameList.size())) }));
+}
+
+void UIScreenStandIn::DoShowStore(MsgBase& msg)
+{
+    auto& store = msg.As<MsgUIStore>();
+    if (!store.Show) {
+        HideCard();
+        return;
+    }
+    Show(msg.MsgId, StandInCard(store.Type == 0 ? "存档" : "读档", { Where(store.Storeinfo.chapterid, store.Storeinfo.conid) }));
+}
+
+void UIScreenStandIn::DoShowSetting(MsgBase& msg)
+{
+    auto& setting = msg.As<MsgSetting>();
+    if (!setting.Show) {
+        HideCard();
+        return;
+    }
+    Show(msg.MsgId,
+        StandInCard("设置", { "入口 " + Num(setting.IntoType), Where(setting.StoreInfo.chapterid, setting.StoreInfo.conid) }));
+}
+
+void UIScreenStandIn::DoShowSystem(MsgBase& msg)
+{
+    auto& system = msg.As<MsgSystemM>();
+    if (!system.Show) {
+        HideCard();
+        return;
+    }
+    Show(msg.MsgId, StandInCard("系统菜单", { Where(system.StoreInfo.chapterid, system.StoreInfo.conid) }));
+}
+
+void UIScreenStandIn::DoShowShare(MsgBase& msg)
+{
+    auto& share = msg.As<MsgShare>();
+    if (!share.Show) {
+        HideCard();
+        return;
+    }
+    Show(msg.MsgId, StandInCard("分享", { share.ShowText }));
+}
+
+void UIScreenStandIn::DoShowMaker(MsgBase& msg)
+{
+    auto& maker = msg.As<MsgMaker>();
+    StandInCard card("制作人员");
+    if (maker.eggchapterinfo.chapterid > 0)
+        card.lines.push_back("彩蛋：" + maker.eggchapterinfo.title);
+    Show(msg.MsgId, std::move(card));
+}
+
+void UIScreenStandIn::DoShowGuide(MsgBase& msg)
+{
+    int type = static_cast<int>(msg.As<MsgData<eGuideType>>().data);
+    Show(msg.MsgId, StandInCard("引导", { GuideText(type) }));
+}

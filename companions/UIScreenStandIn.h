@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "companions/UIStandIn.h"
+
+struct MsgLogicDialy;
+
+// A companion screen that is not built yet, listening under the real
+// screen's ids (one instance per screen, named after it with "StandIn").
+// It shows what it got on a card and, where the real screen hands control
+// back (a clue collected, an ending closed, a video over, the diary's
+// continue), closing the card does the same, exactly once.
+class UIScreenStandIn : public UIStandIn {
+public:
+    // How long a video "plays" before it is over, and how long the notes
+    // that block nothing stay up.
+    static constexpr double VIDEO_SECONDS = 2.0;
+    static constexpr double NOTE_SECONDS = 3.0;
+    static constexpr double TIP_SECONDS = 2.0;
+    static constexpr double SURE_INTERVAL = 1.0;
+    static constexpr int NAME_MAX_CHARS = 8;
+
+    // The UI ids this screen receives; set before it starts.
+    std::vector<uint16_t> mScreenIds;
+
+    void Start() override;
+    void AnalysisMsg(MsgBase& msg) override;
+    // The screen entries that the logic stand-in hands on (6031, 6032,
+    // 6033, 6045), as the real screens' logic components would.
+    void ShowEntry(MsgBase& msg);
+
+private:
+    void Show(uint16_t id, StandInCard card);
+    void ShowOrHide(MsgBase& msg, const char* title);
+    void DoShowStore(MsgBase& msg);
+    void DoShowVideo(MsgBase& msg);
+    void DoShowAskTip(MsgBase& msg);
+    void DoShowPropPhoto(MsgBase& msg);
+    void DoShowInputName(MsgBase& msg);
+    void DoShowAttrChange(MsgBase& msg);
+    void DoShowSpecial(MsgBase& msg);
+    void DoShowCollectDebris(MsgBase& msg);
+    void DoShowMaker(MsgBase& msg);
+    void DoShowShare(MsgBase& msg);
+    void DoShowSetting(MsgBase& msg);
+    void DoShowSystem(MsgBase& msg);
+    void DoShowFinish(MsgBase& msg);
+    void DoShowDialy(MsgBase& msg);
+    void DoShowGuide(MsgBase& msg);
+    void DoShowAttrEntry(MsgBase& msg);
+    void DoShowMapEntry(MsgBase& msg);
+    void DoShowDialyEntry(MsgBase& msg);
+    void DoShowDebrisEntry(MsgBase& msg);
+    void SendNextContent();
+
+    // The id whose card is shown (0 when none).
+    uint16_t mShownId = 0;
+    std::shared_ptr<MsgLogicDialy> mDialyEntry;
+    double mSureTime = -std::numeric_limits<double>::infinity();
+};

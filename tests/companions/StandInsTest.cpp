@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Label.h"
+#include "reading/ReadEnums.h"
+#include "story/StoryEnums.h"
+#include "tests/companions/StandInFixture.h"
+
+using namespace standintest;
+
+namespace {
+
+using Make = std::function<std::shared_ptr<MsgBase>(int& calls)>;
+
+// One message a screen receives and what it hands back: a callback of the
+// message (counted in `calls`) or a logic message `sent` to the controller.
+struct Case {
+    const char* name;
+    std::vector<uint16_t> ids; // the screen's UI ids
+    uint16_t entry;            // the logic entry that opens it, or 0
+    Make make;
+    uint16_t sent;      // the logic message handed back, or 0
+    int window;         // continuations once the reader closed it
+    int headless;       // continuations in a headless run
+    bool closesItself;  // no button: it goes by itself (notes, effects)
+    bool effect = false;
+};
+
+template <class T>
+std::shared_ptr<MsgBase> Ptr(T msg)
+{
+    return std::static_pointer_cast<MsgBase>(std::make_shared<T>(std::move(msg)));
+}
+
+std::shared_ptr<MsgBase> Video(int& calls)
+{
+    MsgVideoUI video;
+    video.SDCardPath = "CS/FilesCache/video/bell_tower.mp4";
+    video.ActionComplete = [&calls] { ++calls; };
+    return Ptr(video);
+}
+
+Make Photo(int type)
+{
+    return [type](int&) {
+        MsgData<std::string> photo(ChannelUI::UIShowPropPhoto, "props/bolt.png");
+        photo.Type = type;
+        return Ptr(photo);
+    };
+}
+
+Make Effect(uint16_t id, int type)
+{
+    return [id, type](int& calls) {
+        MsgUIEffect effect(id);
+        (id == ChannelUI::UIShowEffectOver ? effect.Type : effect.AddOnType) = type;
+        effect.CanNextAction = [&calls] { ++calls; };
+        return Ptr(effect);
+    };
+}
+
+Make Finish(bool goesOn)
+{
+    return [goesOn](int& calls) {
+        MsgUIFinish finish;
+        finish.Title = "你倒在了钟声里";
+        finish.Desc = "精神力耗尽了。";
+        if (goesOn)
+            finish.ActionHide = [&calls] { ++calls; };
+        return Ptr(finish);
+    };
+}
+
+Make Dialy(bool typeWrite)
+{
+    return [typeWrite](int&) {
+        MsgLogicDialy dialy;
+        dialy.CurrChapterInfo.title = "雨夜来客";
+        dialy.Type = typeWrite ? 1 : 0;
+        dialy.TypeWrite = typeWrite;
+        return Ptr(dialy);
+    };
+}
+
+Make Debris(bool needAny)
+{
+    return [needAny](int&) {
+        MsgUIDebris debris;
+        debris.NeedAny = needAny;
+        return Ptr(debris);
+    };
+}
+
+Make AskTip(eAskTipType type)
+{
+    return [type](int& calls) {
+        MsgData<eAskTipType> tip(ChannelUI::UIShowAskTip, type);
+        tip.Func = [&calls] { ++calls; };
+        return Ptr(tip);
+    };
+}
+
+template <class T>
+Make Plain(T msg)
+{
+    return [msg](int&) { return Ptr(msg); };
+}
+
+const std::vector<Case>& Cases()
+{
+    using namespace ChannelUI;
+    static const std::vector<Case> cases = {
+        { "video, skipped", { UIShowVideo }, 0, Video, 0, 1, 1, false },
+        { "video, played out", { UIShowVideo }, 0, Video, 0, 1, 1, true },
+        { "prop photo of the story", { UIShowPropPhoto }, 0, Photo(100), ChannelLogic::NextContent, 1, 0, false },
+        { "prop photo of the log", { UIShowPropPhoto }, 0, Photo(101), ChannelLogic::NextContent, 0, 0, false },
+        { "slow transition", {}, 0, Effect(UIShowEffectOver, 1), 0, 1, 1, true, true },
+        { "push transition", {}, 0, Effect(UIShowEffectOver, 6), 0, 1, 1, true, true },
+        { "eye opening", {}, 0, Effect(UIShowEffectAddon, 4), 0, 1, 1, true, true },
+        // The view types the text of a flashed node itself.
+        { "flash", {}, 0, Effect(UIShowEffectAddon, 2), 0, 0, 0, true, true },
+        { "clue fragment", { UIShowCollectDebris }, 0, Plain(MsgCollectDebris()), ChannelLogic::CollectDebrisDone, 1, 1, false },
+        { "ending the story goes on from", { UIFinishState }, 0, Finish(true), 0, 1, 1, false },
+        { "ending of the story", { UIFinishState }, 0, Finish(false), ChannelLogic::MenuShow, 1, 0, false },
+        { "diary after a section", { UIDialyState }, ChannelLogic::LogicDialyEntry, Dialy(true), ChannelLogic::NextContent, 1, 1, false },
+        { "diary from the menu", { UIDialyState }, ChannelLogic::LogicDialyEntry, Dialy(false), ChannelLogic::NextContent, 0, 0, false },
+        { "clues at a reasoning node", {}, ChannelLogic::LogicDebrisEntry, Debris(true), ChannelLogic::NextContent, 1, 1, false },
+        { "clues from the menu", {}, ChannelLogic::LogicDebrisEntry, Debris(false), ChannelLogic::NextContent, 0, 0, false },
+        { "questioning failed", { UIShowAskTip }, 0, AskTip(eAskTipType::ASK_TIP_TYPE_FAIL), ChannelLogic::RetryAsk, 1, 1, false },
+        { "reasoning banner", { UIShowAskTip }, 0, AskTip(eAskTipType::ASK_TIP_TYPE_REASON), 0, 1, 1, true },
+        { "questioning starts", { UIShowAskTip }, 0, AskTip(eAskTipType::ASK_TIP_TYPE_START), 0, 0, 0, true },
+        { "attribute changes", { UIShowAttrChange }, 0, [](int&) {
+              MsgUIAttrChange change;
+              JSkuInfo sku;
+              sku.rolename = "沈青禾";
+              sku.skuname = "好感";
+              sku.num = 1;
+              change.skulist.push_back(sku);
+              return Ptr(change);
+          },
+            0, 0, 0, true },
+        { "close-ups", { UIShowSpecial }, 0, Plain(MsgData<std::vector<JRoleInfo>>(UIShowSpecial, { JRoleInfo {} })), 0, 0, 0, true },
+        { "character map", { UIMapState }, 0, Plain(MsgBaseUI(UIMapState)), 0, 0, 0, false },
+        { "character map entry", {}, ChannelLogic::LogicMapEntry, Plain(MsgLogicMap()), 0, 0, 0, false },
+        { "attributes entry", {}, ChannelLogic::LogicAttrEntry,
+            Plain(MsgData<std::vector<JRoleName>>(ChannelLogic::LogicAttrEntry, {})), 0, 0, 0, false },
+        { "save slots", { UIShowStore }, 0, Plain(MsgUIStore()), 0, 0, 0, false },
+        { "settings", { UISettingState }, 0, Plain(MsgSetting()), 0, 0, 0, false },
+        { "system menu", { UISystemState }, 0, Plain(MsgSystemM()), 0, 0, 0, false },
+        { "reasoning notes", { UIShowReasonNote }, 0, Plain(MsgBaseUI(UIShowReasonNote)), 0, 0, 0, false },
+        { "credits", { UIShowMaker }, 0, Plain(MsgMaker()), 0, 0, 0, false },
+        { "share", { UIShowShare }, 0, Plain(MsgShare()), 0, 0, 0, false },
+        { "guide", { UIShowGuide }, 0, Plain(MsgData<eGuideType>(UIShowGuide, eGuideType::TYPE_DEBRIS)), 0, 0, 0, false },
+    };
+    return cases;
+}
+
+} // namespace
+
+class StandInsTest : public StandInTest {
+protected:
+    UIBase* Build(const Case& c, bool headless)
+    {
+        catcher->got.clear();
+        UIBase* panel = c.effect ? static_cast<UIBase*>(UIEffectStandIn::Create(canvasNode, headless))
+            : c.entry               ? EntryScreen(c.entry, c.ids, headless)
+                                    : Screen(c.ids, headless);
+        RunFrames(1);
+        return panel;
+    }
+    int Handed(const Case& c, int calls) const { return calls + (c.sent ? catcher->Count(c.sent) : 0); }
+    void Done(UIBase* panel)
+    {
+        engine::Node::Destroy(panel->GetNode());
+        RunFrames(1);
+    }
+};
+
+TEST_F(StandInsTest, HandsBackOnceWhenTheReaderClosesIt)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        UIBase* panel = Build(c, false);
+        int calls = 0;
+        Send(c.make(calls));
+        if (c.effect) {
+            // An effect hands over at once: the node's text must not wait.
+            EXPECT_EQ(Handed(c, calls), c.window);
+        } else {
+            EXPECT_TRUE(panel->ISDisplay());
+            RunFrames(2);
+            EXPECT_EQ(Handed(c, calls), 0) << "handed back before the reader acted";
+            if (!c.closesItself)
+                Tap(static_cast<UIStandIn*>(panel)->mBtnMain->GetNode());
+        }
+        RunFor(c.closesItself ? 6 : 1);
+        EXPECT_FALSE(panel->ISDisplay());
+        EXPECT_EQ(Handed(c, calls), c.window);
+        RunFor(6);
+        EXPECT_EQ(Handed(c, calls), c.window);
+        Done(panel);
+    }
+}
+
+TEST_F(StandInsTest, HeadlessNeverBlocksNorShows)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        UIBase* panel = Build(c, true);
+        int calls = 0;
+        Send(c.make(calls));
+        EXPECT_FALSE(panel->ISDisplay());
+        RunFrames(2);
+        EXPECT_EQ(Handed(c, calls), c.headless);
+        RunFor(6);
+        EXPECT_EQ(Handed(c, calls), c.headless);
+        EXPECT_FALSE(panel->ISDisplay());
+        Done(panel);
+    }
+}
+
+TEST_F(StandInsTest, ASecondMessageReplacesTheShownOne)
+{
+    auto* panel = Screen({ ChannelUI::UIFinishState }, false);
+    RunFrames(1);
+    int first = 0, second = 0;
+    auto finish = [](const char* title, int& calls) {
+        auto msg = std::make_shared<MsgUIFinish>();
+        msg->Title = title;
+        msg->ActionHide = [&calls] { ++calls; };
+        return msg;
+    };
+    Send(finish("第一个结局", first));
+    Send(finish("第二个结局", second));
+    EXPECT_EQ(panel->mTVLines->Text().find("第一个结局"), std::string::npos);
+    EXPECT_NE(panel->mTVLines->Text().find("第二个结局"), std::string::npos);
+    Tap(panel->mBtnMain->GetNode());
+    EXPECT_FALSE(panel->ISDisplay());
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+
+    // A message without the show flag closes the ending as its button does.
+    Send(finish("第三个结局", first));
+    auto hide = std::make_shared<MsgUIFinish>();
+    hide->Show = false;
+    Send(hide);
+    EXPECT_FALSE(panel->ISDisplay());
+    EXPECT_EQ(first, 1);
+}
+
+TEST_F(StandInsTest, ANewVideoEndsThePlayingOne)
+{
+    auto* panel = Screen({ ChannelUI::UIShowVideo }, false);
+    RunFrames(1);
+    int first = 0, second = 0;
+    Send(Video(first));
+    RunFrames(2);
+    Send(Video(second));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_TRUE(panel->ISDisplay());
+    RunFor(UIScreenStandIn::VIDEO_SECONDS + 0.5);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+
+    // Without a source there is nothing to play: it is over at once.
+    auto empty = std::make_shared<MsgVideoUI>();
+    empty->ActionComplete = [&first] { ++first; };
+    Send(empty);
+    EXPECT_EQ(first, 2);
+    EXPECT_FALSE(panel->ISDisplay());
+}
+
+TEST_F(StandInsTest, NameInputOffersTheProposalAndStaysUntilItsOwnerHidesIt)
+{
+    auto* panel = Screen({ ChannelUI::UIShowInputName }, false);
+    RunFrames(1);
+    std::vector<std::string> names;
+    auto ask = std::make_shared<MsgUIInputName>();
+    ask->Text = "  炽念 ";
+    ask->ActionSure = [&names](std::string name) { names.push_back(name); };
+    Send(ask);
+    ASSERT_TRUE(panel->mIFInput->GetNode()->ActiveSelf());
+    EXPECT_EQ(panel->mIFInput->Text(), "炽念");
+    Tap(panel->mBtnMain->GetNode());
+    Tap(panel->mBtnMain->GetNode()); // a second tap within the second asks nothing
+    EXPECT_EQ(names, std::vector<std::string> { "炽念" });
+    EXPECT_TRUE(panel->ISDisplay());
+
+    // A name the server refused can be changed and sent again; an empty one is not sent.
+    RunFor(1.1);
+    panel->mIFInput->SetText("  一二三四五六七八九十 ");
+    Tap(panel->mBtnMain->GetNode());
+    EXPECT_EQ(names.back(), "一二三四五六七八");
+    RunFor(1.1);
+    panel->mIFInput->SetText("   ");
+    Tap(panel->mBtnMain->GetNode());
+    EXPECT_EQ(names.size(), 2u);
+
+    Send(MsgUIInputName::Hide());
+    EXPECT_FALSE(panel->ISDisplay());
+    EXPECT_EQ(names.size(), 2u);
+}
+
+TEST_F(StandInsTest, HeadlessNameInputTakesTheProposalOnce)
+{
+    Screen({ ChannelUI::UIShowInputName }, true);
+    RunFrames(1);
+    std::vector<std::string> names;
+    auto ask = std::make_shared<MsgUIInputName>();
+    ask->Text = "炽念";
+    ask->ActionSure = [&names](std::string name) { names.push_back(name); };
+    Send(ask);
+    RunFor(3);
+    EXPECT_EQ(names, std::vector<std::string> { "炽念" });
+}
