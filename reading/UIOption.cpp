@@ -169,6 +169,15 @@ void UIOption::UnSelectOption()
 {
     for (auto* helper : mOptions)
         helper->ChangeImag(false);
+    // After a refused commit the reader chooses again from nothing: a toggle
+    // left on would need two taps to pick again, and an id left in the list
+    // would travel with the next pick.
+    mSelectOptionList.clear();
+    for (auto* helper : mOptions)
+        if (helper->mToggle)
+            helper->mToggle->SetIsOnWithoutNotify(false);
+    if (mOptype == kMulti)
+        SetNumber();
 }
 
 void UIOption::DOCountDownFinish()

@@ -62,7 +62,12 @@ void UIRead::Start()
                 return false;
             switch (key.key) {
             case engine::eKey::Space:
-            case engine::eKey::Enter: OnNextClick(); return true;
+            case engine::eKey::Enter:
+                // A key is a tap on the text area: refused while the area is
+                // switched off (a server answer is awaited).
+                if (!mBtnNext || mBtnNext->IsInteractable())
+                    OnNextClick();
+                return true;
             case engine::eKey::A: OnAutoClick(); return true;
             case engine::eKey::F: OnFastClick(); return true;
             default: return false;
@@ -326,7 +331,17 @@ void UIRead::DoReadingContent(const JConInfo& con, std::function<void()> playRes
     case eConType::Reply201: ShowDialog(con, std::move(playRes)); break;
     case eConType::BranchPoint100:
     case eConType::Property103: ChangeNextState(eNextState::STATE_REPEAT); break;
-    default: break;
+    default:
+        // A node with nothing to show (an unlock, a scene mark) waits for a
+        // tap in normal reading; reading by itself, where taps are off, it
+        // goes on alone or reading would stop here.
+        if (mReadState == eReadingState::Auto) {
+            CancelAutoNext();
+            mAutoNext = Invoke([this] { mAutoNext = 0; SendNext(); }, AUTO_SECONDS_PER_TEN_CHARS);
+        } else if (mReadState == eReadingState::Fast) {
+            SendNext();
+        }
+        break;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/media/Texture.h"
+#include "engine/ui/UIMesh.h"
 #include "engine/ui/UISystem.h"
 
 struct SDL_Renderer;
@@ -59,7 +60,21 @@ private:
         Rect bounds;
         uint64_t signature;
         uint64_t frame;
+        // What the item was drawn with, so a change of vertex colours alone
+        // (a text reveal, a fade of some characters) damages only the
+        // triangles it touched rather than the whole graphic.
+        Affine2 toScreen;
+        Color tint;
+        Rect clip;
+        const Texture* texture = nullptr;
+        uint64_t textureVersion = 0;
+        std::vector<UIVertex> vertices;
+        std::vector<int> indices;
     };
+    void Remember(Last& last, const DrawItem& item, const Rect& visible);
+    // The screen area that changed between the last drawing and `item`, when
+    // only its mesh changed and kept its shape; false when it cannot tell.
+    bool ChangedArea(const Last& last, const DrawItem& item, const Rect& visible, Rect& changed);
     void DrawRegion(const std::vector<DrawItem>& items, const Rect& region);
     void DrawItemClipped(const DrawItem& item, const Rect& clip);
     bool EnsureTarget(Vec2 size);

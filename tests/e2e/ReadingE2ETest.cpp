@@ -429,6 +429,8 @@ struct DataErrorCase {
     void (*spoil)(const std::string& filesCache, const storyc::CompiledStory& compiled);
     const char* text;
 };
+// Test listings show the case by name, not as raw bytes.
+void PrintTo(const DataErrorCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadingDataErrorTest : public ReadingE2ETest, public ::testing::WithParamInterface<DataErrorCase> { };
 

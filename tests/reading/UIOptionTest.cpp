@@ -301,15 +301,7 @@ TEST_F(UIOptionTest, RetryChoiceShowsEveryOptionWhenTheServerFails)
 
 TEST_F(UIOptionTest, ClearMarksReturnsTogglesToTheUnpickedLook)
 {
-    struct Case {
-        eOptionType type;
-        std::vector<int> listAfterClear;
-    };
-    for (auto [type, listAfterClear] : std::initializer_list<Case> {
-             { eOptionType::OPT_TYPE_MULTI, {} },
-             // A single choice keeps its failed pick; the next pick commits both.
-             { eOptionType::OPT_TYPE_SINGLE, { 101 } },
-         }) {
+    for (auto type : { eOptionType::OPT_TYPE_MULTI, eOptionType::OPT_TYPE_SINGLE }) {
         ShowAndWait(Choice(type, 0, 3));
         Tap(1);
         if (type == eOptionType::OPT_TYPE_MULTI)
@@ -320,20 +312,24 @@ TEST_F(UIOptionTest, ClearMarksReturnsTogglesToTheUnpickedLook)
             EXPECT_EQ(Back(i), o[i]->mBGSpriteNor.get()) << i;
             EXPECT_EQ(o[i]->mTVCont->GetColor(), o[i]->mColorTextOff) << i;
         }
-        EXPECT_EQ(panel->mSelectOptionList, listAfterClear);
-        // The toggles' own values are left as they were.
-        EXPECT_TRUE(o[1]->mToggle->IsOn());
+        EXPECT_TRUE(panel->mSelectOptionList.empty());
+        for (size_t i = 0; i < o.size(); ++i)
+            EXPECT_FALSE(o[i]->mToggle->IsOn()) << i;
         EXPECT_TRUE(panel->ISDisplay());
     }
 }
 
-TEST_F(UIOptionTest, FailedSingleCommitThenAnotherPickCommitsBoth)
+// After a refused commit one tap picks again, the same option or another,
+// and the commit carries only the new pick.
+TEST_F(UIOptionTest, AfterAFailedSingleCommitOneTapPicksAgain)
 {
     ShowAndWait(Choice(eOptionType::OPT_TYPE_SINGLE, 0, 3));
     Tap(0);
     Send(ChannelUI::UIClearOptionSelect);
+    Tap(0);
+    Send(ChannelUI::UIClearOptionSelect);
     Tap(2);
-    EXPECT_EQ(Committed(), (std::vector<std::vector<int>> { { 100 }, { 100, 102 } }));
+    EXPECT_EQ(Committed(), (std::vector<std::vector<int>> { { 100 }, { 100 }, { 102 } }));
 }
 
 TEST_F(UIOptionTest, EndHidesAndClearsAndHiddenShowHidesAtOnce)

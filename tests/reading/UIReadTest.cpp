@@ -176,6 +176,24 @@ TEST_F(UIReadTest, AutoReadingAdvancesAfterALengthDependentDelay)
     }
 }
 
+// Nodes with nothing to show wait for a tap in normal reading, but taps are
+// off while reading by itself, so there they go on alone.
+TEST_F(UIReadTest, NodesWithNothingToShowGoOnAloneOnlyWhenReadingByItself)
+{
+    struct Case { eReadingState state; double after; int nexts; };
+    for (auto [state, after, nexts] : std::initializer_list<Case> {
+             { eReadingState::Normal, 5, 0 }, { eReadingState::Auto, 0.6, 0 }, { eReadingState::Auto, 0.8, 1 }, { eReadingState::Fast, 0, 1 } }) {
+        for (auto type : { eConType::UnlockCharacter105, eConType::SceneTrack140 }) {
+            UIRead::mReadState = state;
+            logic->got.clear();
+            Show(Line(7, 0, type));
+            RunFor(after);
+            EXPECT_EQ(Nexts(), nexts) << static_cast<int>(state) << " " << static_cast<int>(type) << " after " << after;
+            RunFor(2);
+        }
+    }
+}
+
 TEST_F(UIReadTest, AutoReadingWaitsForTheVoiceAndIgnoresTaps)
 {
     panel->ChangeReadState(eReadingState::Auto);
@@ -286,6 +304,12 @@ TEST_F(UIReadTest, SpaceAndEnterActAsTaps)
         EXPECT_EQ(Nexts(), 1);
         Key(key);
         EXPECT_EQ(Nexts(), 1) << "the guard holds for keys too";
+        // While an answer is awaited the tap area is off, and so are the keys.
+        RunFor(0.3);
+        panel->SetNextClickActive(false);
+        Key(key);
+        EXPECT_EQ(Nexts(), 1);
+        panel->SetNextClickActive(true);
     }
 }
 
