@@ -38,7 +38,7 @@ public:
     static constexpr const char* ASK_DIGIT_PREFIX = "Read/Ask/read_key_words_tutorial_time_number";
     static constexpr const char* COUNTDOWN_PREFIX = "Read/pieces_loading_time"; // 1, 2, 3
 
-    static constexpr std::array<UIPictureInfo, 68> All { {
+    static constexpr std::array<UIPictureInfo, 70> All { {
         // Common panels
         { TOAST_BG, 96, 96, 40, 40, 40, 40 },
         { TOAST_RIGHT, 56, 56 },
@@ -63,6 +63,8 @@ public:
         { "Common/red_point", 24, 24 },
         // Reading view
         { "Read/read_acceleratel_btn", 112, 112 },
+        { "Read/read_name_box_lead", 320, 80, 40, 30, 40, 30 },
+        { "Read/read_name_box_other", 320, 80, 40, 30, 40, 30 },
         { "Read/read_auto_normal_btn", 112, 112 },
         { "Read/read_auto_selected_btn", 112, 112 },
         { "Read/wink_pic", 640, 320 },

@@ -26,6 +26,7 @@
 #include "reading/UIFadeAnimator.h"
 #include "reading/UIReadChapterSplash.h"
 #include "story/Constant.h"
+#include "startup/GlobalGameConfig.h"
 #include "story/GamePrefs.h"
 #include "story/QznUtils.h"
 #include "story/StoryEnums.h"
@@ -499,7 +500,12 @@ void UIRead::ShowDialogTip(const JConInfo& con)
         mIVRoleBack->GetNode()->SetActive(false);
         return;
     }
-    bool lead = mLeadRoleId > 0 && con.roleid == mLeadRoleId;
+    int leadRoleId = mLeadRoleId;
+    if (leadRoleId <= 0) {
+        const auto& novel = GlobalGameConfig::Instance().mConfigData.CurrNovelInfo();
+        leadRoleId = novel ? novel->leadrole.roleid : 0;
+    }
+    bool lead = leadRoleId > 0 && con.roleid == leadRoleId;
     mIVRoleBack->GetNode()->SetActive(true);
     mIVRoleBack->SetSprite(lead ? mSpriteLeadRole : mSpriteConstar);
     if (mTVRoleName) {

@@ -83,8 +83,8 @@ public:
     std::shared_ptr<engine::Sprite> mSpriteLeadRole;
     std::shared_ptr<engine::Sprite> mSpriteConstar;
     LogicRead* mLogic = nullptr;
-    // FIXME: taken from the novel's lead character once the novel record is
-    // reachable from here; until then no speaker counts as the lead.
+    // The lead character's id; 0 reads it from the novel record at each line
+    // (the record arrives with the main menu, after the panel starts).
     int mLeadRoleId = 0;
 
     engine::Color mColorLeadRole { 0.8666667f, 0.8666667f, 0.8666667f, 1 };

@@ -198,6 +198,8 @@ void UIRead::RegisterDefaultPrefab()
         panel->mPanelCont = panelCont;
         panel->mIVAsideBack = aside;
         panel->mIVRoleBack = roleBack;
+        panel->mSpriteLeadRole = UIPictures::Get("Read/read_name_box_lead");
+        panel->mSpriteConstar = UIPictures::Get("Read/read_name_box_other");
         panel->mTVRoleName = roleName;
         panel->mTVCont = text;
         panel->mIVNext = nextImage;

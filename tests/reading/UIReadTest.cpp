@@ -20,6 +20,7 @@
 #include "framework/StoryMsgRecords.h"
 #include "reading/TypewriterText.h"
 #include "reading/UIRead.h"
+#include "startup/GlobalGameConfig.h"
 #include "reading/UIReadChapterSplash.h"
 #include "story/StoryEnums.h"
 #include "tests/net/NetFixture.h"
@@ -408,6 +409,29 @@ TEST_F(UIReadTest, NarrationShowsTheBackdropAndDialogueTheSpeaker)
     unnamed.roledata.say.roleid = 6;
     Show(unnamed);
     EXPECT_FALSE(panel->mIVRoleBack->GetNode()->ActiveSelf());
+}
+
+// The lead speaks from the lead's box in the lead's colour; the lead comes
+// from the novel record, which arrives after the screen starts.
+TEST_F(UIReadTest, TheLeadSpeaksFromTheLeadsBox)
+{
+    auto& config = GlobalGameConfig::Instance().mConfigData;
+    JNovelInfo novel;
+    novel.leadrole.roleid = 7;
+    config.NovelInfo = novel;
+    struct Case { int roleid; bool lead; };
+    for (auto [roleid, lead] : std::initializer_list<Case> { { 7, true }, { 5, false } }) {
+        auto said = Line(roleid, 2);
+        said.roleid = roleid;
+        said.roledata.say.roleid = roleid;
+        said.roledata.say.name = "某人";
+        Show(said);
+        EXPECT_EQ(panel->mIVRoleBack->GetSprite(), lead ? panel->mSpriteLeadRole : panel->mSpriteConstar) << roleid;
+        EXPECT_EQ(panel->mTVRoleName->GetColor(), lead ? panel->mColorLeadRole : panel->mColorConstarRole) << roleid;
+    }
+    EXPECT_NE(panel->mSpriteLeadRole, nullptr);
+    EXPECT_NE(panel->mSpriteLeadRole, panel->mSpriteConstar);
+    config.NovelInfo.reset();
 }
 
 TEST_F(UIReadTest, HidingTheScreenStopsReadingAndClearsIt)

@@ -506,6 +506,19 @@ const std::map<std::string, Drawing>& Drawings()
              p.Set(P::AMBER, 0.9);
              cairo_fill(p.cr());
          } },
+        // Speaker boxes: dark for the lead (light name), light for everyone else (dark name).
+        { "Read/read_name_box_lead", [](Painter& p) {
+             double w = p.Width(), h = p.Height();
+             p.RoundRect(3, 3, w - 6, h - 6, 26);
+             p.FillVertical(P::INK_LIGHT, P::INK, 3, h - 3, true);
+             p.Stroke(P::BRASS, 2.5);
+         } },
+        { "Read/read_name_box_other", [](Painter& p) {
+             double w = p.Width(), h = p.Height();
+             p.RoundRect(3, 3, w - 6, h - 6, 26);
+             p.FillVertical(P::AMBER, P::BRASS, 3, h - 3, true);
+             p.Stroke(P::AMBER_DEEP, 2.5);
+         } },
         { "Read/property_love_box", [](Painter& p) { AttrBox(p, true); } },
         { "Read/property_spiritl_box", [](Painter& p) { AttrBox(p, false); } },
         { "Read/property_love_bg", [](Painter& p) { AttrBar(p, P::CRIMSON); } },
