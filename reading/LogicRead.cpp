@@ -430,6 +430,13 @@ Task LogicRead::PlayReplies()
     const int bgid = mCurrCont ? mCurrCont->bginfo.bgid : 0;
     const int skyid = mCurrCont ? mCurrCont->skyinfo.skyid : JSkyinfo {}.skyid;
     const std::vector<int> ids = mOptionResult->replyconids;
+    // Reply nodes are not in the chapter's list the cache walks: ask for all
+    // their files now, so the rigs, voices and pictures of a reply are there
+    // when it is shown.
+    if (mCacheHelper)
+        for (int id : ids)
+            if (const JConInfo* reply = GlobalGameConfig::Instance().mResData.GetReplyConByID(id))
+                mCacheHelper->CacheNode(*reply);
     for (int id : ids) {
         // A copy: the game-data map keeps its record as the story wrote it.
         JConInfo* found = GlobalGameConfig::Instance().mResData.GetReplyConByID(id);

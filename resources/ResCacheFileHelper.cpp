@@ -33,6 +33,16 @@ void ResCacheFileHelper::CacheNextFile()
     auto contents = mContents;
     const JContentToCacheInfo& info = (*contents)[curCacheCount].CacheInfo();
     ++curCacheCount;
+    RequestFiles(info);
+}
+
+void ResCacheFileHelper::CacheNode(const JConInfo& con)
+{
+    RequestFiles(con.CacheInfo());
+}
+
+void ResCacheFileHelper::RequestFiles(const JContentToCacheInfo& info)
+{
     for (const auto& [key, path] : info.Texture2DPath)
         if (!mTextureContainer->IsHadSendReq(key))
             Request(eFileType::Texture, key, path);

@@ -29,6 +29,9 @@ public:
 
     void InitCacheFiles(std::vector<JConInfo> contents, int n);
     void CacheNextFile();
+    // Loads one node that is not in the chapter's own list (a choice's reply
+    // nodes), unless its files are already asked for.
+    void CacheNode(const JConInfo& con);
 
     // The rig if it has arrived; never waits.
     RigPtr TryGetSpine(const std::string& key) const;
@@ -47,6 +50,7 @@ public:
 
 private:
     void Request(eFileType type, const std::string& key, const std::string& path);
+    void RequestFiles(const JContentToCacheInfo& info);
 
     int curCacheCount = 0;
     MonoBase* mMono;

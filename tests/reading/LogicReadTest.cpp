@@ -354,6 +354,30 @@ protected:
     }
 };
 
+// Reply nodes are outside the chapter's list the cache walks; their voices
+// are loaded all the same.
+TEST_F(ReadChoiceTest, ARepliesVoiceIsLoadedAndPlayed)
+{
+    JConInfo voiced = Node(103, eConType::Answer200, "听见了");
+    voiced.roledata.say.roleid = 9;
+    voiced.voices = { "reply.mp3" };
+    AddReply(voiced);
+    loader->audio = { "reply.mp3" };
+    JOptionResult result;
+    result.replyconids = { 103 };
+    Script(50261, { Ok(engine::json::Write(result)) });
+    Commit({ 7 });
+    ASSERT_TRUE(UntilShown(3));
+    ASSERT_EQ(Shown()[2]->Con.conid, 103);
+    audio->got.clear();
+    Shown()[2]->ActionPlayRes();
+    RunFrames(2);
+    auto roles = audio->All<AudioClipMsg>(ChannelAudio::EffectRole);
+    ASSERT_FALSE(roles.empty());
+    ASSERT_NE(roles.back()->data, nullptr);
+    EXPECT_EQ(roles.back()->data->Name(), "reply.mp3");
+}
+
 TEST_F(ReadChoiceTest, SingleChoicePlaysItsRepliesBeforeTheNextNode)
 {
     JOptionResult result;

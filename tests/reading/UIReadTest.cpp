@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Node.h"
+#include "engine/media/Sprite.h"
 #include "engine/media/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -20,8 +21,8 @@
 #include "framework/StoryMsgRecords.h"
 #include "reading/TypewriterText.h"
 #include "reading/UIRead.h"
-#include "startup/GlobalGameConfig.h"
 #include "reading/UIReadChapterSplash.h"
+#include "startup/GlobalGameConfig.h"
 #include "story/StoryEnums.h"
 #include "tests/net/NetFixture.h"
 #include "tests/startup/update/UpdateFixture.h"
@@ -419,6 +420,9 @@ TEST_F(UIReadTest, TheLeadSpeaksFromTheLeadsBox)
     JNovelInfo novel;
     novel.leadrole.roleid = 7;
     config.NovelInfo = novel;
+    // Pictures of our own: the built-in ones are not loaded in this test.
+    panel->mSpriteLeadRole = engine::Sprite::FromTexture(engine::Texture::Create(2, 2));
+    panel->mSpriteConstar = engine::Sprite::FromTexture(engine::Texture::Create(2, 2));
     struct Case { int roleid; bool lead; };
     for (auto [roleid, lead] : std::initializer_list<Case> { { 7, true }, { 5, false } }) {
         auto said = Line(roleid, 2);
@@ -429,8 +433,6 @@ TEST_F(UIReadTest, TheLeadSpeaksFromTheLeadsBox)
         EXPECT_EQ(panel->mIVRoleBack->GetSprite(), lead ? panel->mSpriteLeadRole : panel->mSpriteConstar) << roleid;
         EXPECT_EQ(panel->mTVRoleName->GetColor(), lead ? panel->mColorLeadRole : panel->mColorConstarRole) << roleid;
     }
-    EXPECT_NE(panel->mSpriteLeadRole, nullptr);
-    EXPECT_NE(panel->mSpriteLeadRole, panel->mSpriteConstar);
     config.NovelInfo.reset();
 }
 

@@ -130,6 +130,20 @@ TEST_F(ResCacheFileHelperTest, PrefetchesThreeNodesAheadInTextureRigAudioOrder)
     EXPECT_EQ(loader->requests.size(), 7u);
 }
 
+// A choice's reply nodes are not in the chapter's list: they are asked for
+// one by one, without moving the chapter's own prefetch, and nothing already
+// asked for is asked again.
+TEST_F(ResCacheFileHelperTest, ReplyNodesAreCachedOutsideTheChaptersList)
+{
+    ResCacheFileHelper cache({ Node("bg/a.png", {}, {}, "", { 7 }), Node("bg/b.png") }, 1, sender);
+    ASSERT_EQ(loader->requests.size(), 2u);
+    cache.CacheNode(Node("bg/a.png", {}, { "v/reply.mp3" }, "", { 7, 8 }));
+    EXPECT_EQ(loader->Paths(), (std::vector<std::string> { "bg/a.png", "chenmo.rigi", "linxi.rigi", "v/reply.mp3" }));
+    EXPECT_EQ(cache.mCurCacheCount(), 1);
+    cache.CacheNextFile();
+    EXPECT_EQ(loader->requests.back().path, "bg/b.png");
+}
+
 TEST_F(ResCacheFileHelperTest, ShortChaptersAndNonPositiveCounts)
 {
     ResCacheFileHelper two({ Node("bg/1.png"), Node("bg/2.png") }, 3, sender);
