@@ -4,8 +4,6 @@
 #include "app/HeadlessReader.h"
 
 #include "companions/LogicEntryStandIn.h"
-#include "companions/UIAskStandIn.h"
-#include "companions/UIEffectStandIn.h"
 #include "companions/UIScreenStandIn.h"
 
 #include "engine/core/Node.h"
@@ -26,9 +24,18 @@
 #include "frontend/menu/UIMainPanel.h"
 #include "net/HttpReq.h"
 #include "platform/BridgeDwpo.h"
+#include "reading/AskTipHelper.h"
 #include "reading/LogicRead.h"
+#include "reading/PropPhotoHelper.h"
+#include "reading/UIAsk.h"
 #include "reading/UIOption.h"
+#include "reading/UIEffect.h"
+#include "reading/UIEffectAddon.h"
 #include "reading/UIRead.h"
+#include "reading/UIShowWhiteBlack.h"
+#include "reading/UISpecial.h"
+#include "reading/UISpinePanel.h"
+#include "reading/VideoPlayerHelper.h"
 #include "resources/ResLocalFilesHelperNew.h"
 #include "startup/entry/EntryPrefabs.h"
 #include "startup/entry/ErrorUtils.h"
@@ -48,21 +55,15 @@ Node* gCanvas = nullptr;
 
 // The companion screens still to be built, each a stand-in under the real
 // screen's ids that shows what it got and hands control back where the real
-// screen would (the video player serves the first-start video too). Headless
-// they print and answer for the reader at once.
+// screen would. Headless they print and answer for the reader at once.
 void BuildStandIns(Node* root, bool headless)
 {
-    UIEffectStandIn::Create(gCanvas, headless);
     auto screen = [headless](const char* name, std::vector<uint16_t> ids) {
         auto* panel = UIStandIn::Create<UIScreenStandIn>(gCanvas, name, headless);
         panel->mScreenIds = std::move(ids);
         return panel;
     };
-    screen("UISpecialStandIn", { ChannelUI::UIShowSpecial });
     screen("UIAttrChangeStandIn", { ChannelUI::UIShowAttrChange });
-    screen("PropPhotoHelperStandIn", { ChannelUI::UIShowPropPhoto });
-    UIStandIn::Create<UIAskStandIn>(gCanvas, "UIAskStandIn", headless);
-    screen("AskTipHelperStandIn", { ChannelUI::UIShowAskTip });
     screen("UICollectDebrisStandIn", { ChannelUI::UIShowCollectDebris });
     auto* debris = screen("UIDebrisStandIn", {});
     auto* attr = screen("UIAttrStandIn", {});
@@ -77,10 +78,21 @@ void BuildStandIns(Node* root, bool headless)
     screen("UIMakerStandIn", { ChannelUI::UIShowMaker });
     screen("UIShareStandIn", { ChannelUI::UIShowShare });
     screen("UIGuideStandIn", { ChannelUI::UIShowGuide });
-    screen("VideoPlayerHelperStandIn", { ChannelUI::UIShowVideo });
     auto* logic = Node::Create("LogicEntryStandIn", root)->AddComponent<LogicEntryStandIn>();
     logic->mPanels = { { ChannelLogic::LogicAttrEntry, attr }, { ChannelLogic::LogicMapEntry, map },
         { ChannelLogic::LogicDialyEntry, dialy }, { ChannelLogic::LogicDebrisEntry, debris } };
+}
+
+// The full-screen panels around the reading screen, over it and its
+// choices: transitions, flashes and the eye opening, close-ups, the prop
+// photo, and the video on top (it also plays the first-start video).
+void BuildSceneEffects()
+{
+    UIEffect::Create(gCanvas);
+    UIEffectAddon::Create(gCanvas);
+    UISpecial::Create(gCanvas);
+    PropPhotoHelper::Create(gCanvas);
+    VideoPlayerHelper::Create(gCanvas);
 }
 
 Node* Instantiate(const char* name, Node* parent)
@@ -105,6 +117,8 @@ void ClientScene::Build(const ClientOptions& options)
     UILogin::RegisterDefaultPrefab();
     UIRead::RegisterDefaultPrefab();
     UIOption::RegisterDefaultPrefab();
+    UIAsk::RegisterDefaultPrefab();
+    AskTipHelper::RegisterDefaultPrefab();
     UINotchBase::HasNotch = [] { return Bridge::HasNotch(); };
     LogicEntry::SkipIntro = options.skipIntro;
 
@@ -142,11 +156,26 @@ void ClientScene::Build(const ClientOptions& options)
         readView->mLogic = logicRead;
         readView->mAutoplay = options.autoplay;
     } else if (Node* readNode = Instantiate(UIRead::PREFAB, gCanvas)) {
-        if (auto* readView = readNode->GetComponent<UIRead>())
+        if (auto* readView = readNode->GetComponent<UIRead>()) {
             readView->mLogic = logicRead;
+            // The characters stand over the background, under the text panel.
+            UISpinePanel::CreateOnReadScreen(readView);
+            // Lines on a plain white or black screen are typed there.
+            UIShowWhiteBlack::CreateOnReadScreen(readView);
+        }
         Instantiate(UIOption::PREFAB, gCanvas);
     }
-    BuildStandIns(root, options.headless || options.autoplay);
+    // Questioning rounds, their banners over them. A run without a reader
+    // answers them and retries a lost one by itself.
+    const bool noReader = options.headless || options.autoplay;
+    if (Node* askNode = Instantiate(UIAsk::PREFAB, gCanvas))
+        if (auto* ask = askNode->GetComponent<UIAsk>())
+            ask->mAutoAnswer = noReader;
+    if (Node* tipNode = Instantiate(AskTipHelper::PREFAB, gCanvas))
+        if (auto* tip = tipNode->GetComponent<AskTipHelper>())
+            tip->mAutoRetry = noReader;
+    BuildSceneEffects();
+    BuildStandIns(root, noReader);
     Instantiate("Prefabs/ErrorUtils", gCanvas);
     Instantiate("Prefabs/UIDialogSure", gCanvas);
     Instantiate("Prefabs/UIToast", gCanvas);

@@ -12,9 +12,11 @@
 void HeadlessReadView::Start()
 {
     // The reading screen's own parts (stage, choices, top menu) are heard and
-    // left alone here: this view shows text only. The companion screens
-    // (name input, effects, video, clues, questioning, the ending) have
-    // their own stand-ins, which print what they get and answer for the reader.
+    // left alone here: this view shows text only. The questioning panel
+    // answers for the reader in a run like this, the effect and video panels
+    // play and hand back by themselves, and the companion screens still to
+    // come (name input, clues, the ending) have stand-ins, which print what
+    // they get and answer for the reader.
     MsgIds = { ChannelUI::UIShowRead, ChannelUI::UIReadingContent, ChannelUI::UIFinishState, ChannelUI::UIShowOption,
         ChannelUI::UIEndOptionSelect, ChannelUI::UIClearOptionSelect, ChannelUI::UIChangeBGTexture, ChannelUI::UISpine,
         ChannelUI::UISpineStopSay, ChannelUI::UISetDebris, ChannelUI::UIShowReadPoint, ChannelUI::UIUpdateReadMenu,
@@ -69,7 +71,7 @@ void HeadlessReadView::ShowContent(MsgBase& msg)
     std::string speaker;
     if (con.roledata.say.roleid > 0)
         speaker = con.roledata.say.name.empty() ? con.roledata.say.rolename : con.roledata.say.name;
-    // A video's or a photo's text is its file, which its stand-in prints.
+    // A video's or a photo's text is its file, not a line to print.
     const bool media = Is(con.type, eConType::Video3) || Is(con.type, eConType::PropImage10);
     if (!text.empty() && !media)
         std::printf("%s%s\n", speaker.empty() ? "" : (speaker + "：").c_str(), text.c_str());

@@ -8,8 +8,9 @@ class LogicRead;
 
 // The reading screen of a headless run: prints every line as it is shown
 // and, in auto-read mode, reads on by itself, taking the first option of
-// every choice. The companion screens' stand-ins answer the rest (the
-// proposed name, the collected clue, the questioning answers).
+// every choice. The questioning panel answers its rounds itself, and the
+// companion screens' stand-ins answer the rest (the proposed name, the
+// collected clue).
 class HeadlessReadView : public UIBase, public IReadView {
 public:
     LogicRead* mLogic = nullptr;

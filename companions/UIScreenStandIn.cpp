@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kPropShowTypeRead = 100;
 constexpr int kInputTypeStoreName = 1;
 
 std::string Num(int value) { return std::to_string(value); }
@@ -59,12 +58,9 @@ void UIScreenStandIn::AnalysisMsg(MsgBase& msg)
 {
     switch (msg.MsgId) {
     case ChannelUI::UIShowStore: DoShowStore(msg); break;
-    case ChannelUI::UIShowVideo: DoShowVideo(msg); break;
     case ChannelUI::UIShowAskTip: DoShowAskTip(msg); break;
-    case ChannelUI::UIShowPropPhoto: DoShowPropPhoto(msg); break;
     case ChannelUI::UIShowInputName: DoShowInputName(msg); break;
     case ChannelUI::UIShowAttrChange: DoShowAttrChange(msg); break;
-    case ChannelUI::UIShowSpecial: DoShowSpecial(msg); break;
     case ChannelUI::UIShowReasonNote: ShowOrHide(msg, "推理笔记"); break;
     case ChannelUI::UIShowCollectDebris: DoShowCollectDebris(msg); break;
     case ChannelUI::UIShowMaker: DoShowMaker(msg); break;
@@ -109,25 +105,6 @@ void UIScreenStandIn::ShowOrHide(MsgBase& msg, const char* title)
 
 // ---- reading ----
 
-void UIScreenStandIn::DoShowVideo(MsgBase& msg)
-{
-    auto& video = msg.As<MsgVideoUI>();
-    // A video still playing is over when the next one starts.
-    if (Card() && mShownId == ChannelUI::UIShowVideo)
-        Close();
-    std::string source = !video.SDCardPath.empty() ? video.SDCardPath : video.StreamAssetPath;
-    if (source.empty() && !video.Clip) {
-        ShowToast("视频源获取失败");
-        if (video.ActionComplete)
-            video.ActionComplete();
-        return;
-    }
-    StandInCard card("视频", { source.empty() ? std::string("（视频片段）") : source }, "跳过");
-    card.onClose = video.ActionComplete;
-    card.closeAfter = VIDEO_SECONDS;
-    Show(msg.MsgId, std::move(card));
-}
-
 void UIScreenStandIn::DoShowAskTip(MsgBase& msg)
 {
     auto& tip = msg.As<MsgData<eAskTipType>>();
@@ -152,20 +129,6 @@ void UIScreenStandIn::DoShowAskTip(MsgBase& msg)
     }
     card.button.clear();
     card.closeAfter = TIP_SECONDS;
-    Show(msg.MsgId, std::move(card));
-}
-
-void UIScreenStandIn::DoShowPropPhoto(MsgBase& msg)
-{
-    auto& photo = msg.As<MsgData<std::string>>();
-    if (photo.data.empty()) {
-        ShowToast(DwpoString::PROP_URL_EMPTY);
-        return;
-    }
-    StandInCard card("道具", { photo.data }, "继续");
-    // A tap on a photo of the story reads on; a headless reader reads on by itself.
-    if (photo.Type == kPropShowTypeRead && !mHeadless)
-        card.onClose = [this] { SendNextContent(); };
     Show(msg.MsgId, std::move(card));
 }
 
@@ -213,16 +176,6 @@ void UIScreenStandIn::DoShowAttrChange(MsgBase& msg)
     for (const auto& sku : change.skulist)
         card.lines.push_back((sku.rolename.empty() ? "" : sku.rolename + " ") + sku.skuname + (sku.op == 1 ? "-" : "+")
             + Num(sku.num));
-    card.closeAfter = NOTE_SECONDS;
-    Show(msg.MsgId, std::move(card));
-}
-
-void UIScreenStandIn::DoShowSpecial(MsgBase& msg)
-{
-    auto& roles = msg.As<MsgData<std::vector<JRoleInfo>>>().data;
-    StandInCard card("特写", {}, "");
-    for (const auto& role : roles)
-        card.lines.push_back(role.name.empty() ? "角色 " + Num(role.roleid) : role.name);
     card.closeAfter = NOTE_SECONDS;
     Show(msg.MsgId, std::move(card));
 }

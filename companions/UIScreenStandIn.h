@@ -11,13 +11,11 @@ struct MsgLogicDialy;
 // A companion screen that is not built yet, listening under the real
 // screen's ids (one instance per screen, named after it with "StandIn").
 // It shows what it got on a card and, where the real screen hands control
-// back (a clue collected, an ending closed, a video over, the diary's
-// continue), closing the card does the same, exactly once.
+// back (a clue collected, an ending closed, the diary's continue), closing
+// the card does the same, exactly once.
 class UIScreenStandIn : public UIStandIn {
 public:
-    // How long a video "plays" before it is over, and how long the notes
-    // that block nothing stay up.
-    static constexpr double VIDEO_SECONDS = 2.0;
+    // How long the notes that block nothing stay up.
     static constexpr double NOTE_SECONDS = 3.0;
     static constexpr double TIP_SECONDS = 2.0;
     static constexpr double SURE_INTERVAL = 1.0;
@@ -36,12 +34,9 @@ private:
     void Show(uint16_t id, StandInCard card);
     void ShowOrHide(MsgBase& msg, const char* title);
     void DoShowStore(MsgBase& msg);
-    void DoShowVideo(MsgBase& msg);
     void DoShowAskTip(MsgBase& msg);
-    void DoShowPropPhoto(MsgBase& msg);
     void DoShowInputName(MsgBase& msg);
     void DoShowAttrChange(MsgBase& msg);
-    void DoShowSpecial(MsgBase& msg);
     void DoShowCollectDebris(MsgBase& msg);
     void DoShowMaker(MsgBase& msg);
     void DoShowShare(MsgBase& msg);

@@ -38,7 +38,7 @@ public:
     static constexpr const char* ASK_DIGIT_PREFIX = "Read/Ask/read_key_words_tutorial_time_number";
     static constexpr const char* COUNTDOWN_PREFIX = "Read/pieces_loading_time"; // 1, 2, 3
 
-    static constexpr std::array<UIPictureInfo, 70> All { {
+    static constexpr std::array<UIPictureInfo, 79> All { {
         // Common panels
         { TOAST_BG, 96, 96, 40, 40, 40, 40 },
         { TOAST_RIGHT, 56, 56 },
@@ -118,6 +118,17 @@ public:
         { "Read/ChapterSplash/chapter_cover_light", 720, 240 },
         { "Read/weather_rain", 8, 64 },
         { "Read/weather_snow", 32, 32 },
+        // Questioning: answer stones, the row of points, the clock's back, the hint
+        { "Read/Ask/read_ask_stone", 440, 120 },
+        { "Read/Ask/read_ask_point_hadnot", 48, 48 },
+        { "Read/Ask/read_ask_point_selecting", 48, 48 },
+        { "Read/Ask/read_ask_point_selected", 48, 48 },
+        { "Read/Ask/read_ask_point_right", 40, 40 },
+        { "Read/Ask/read_ask_point_wrong", 40, 40 },
+        { "Read/Ask/read_ask_time_back", 200, 130 },
+        { "Read/Ask/read_ask_tip_btn", 112, 112 },
+        // Close-ups: the frame round a character's picture
+        { "Read/read_special_frame", 160, 200, 48, 48, 48, 48 },
     } };
 
     struct NumberedFamily {

@@ -271,6 +271,13 @@ Task LogicRead::ShowChapterInfo(int chapterid, JStoreinfo storeinfo, JShowinfo s
         ShowDataError("内容数据");
         co_return;
     }
+    // The questioning scene shows one point per question. A chapter of
+    // questions only has as many as nodes; one that also narrates between
+    // them counts its questions.
+    mAskCount = static_cast<int>(std::count_if(contents.Value().begin(), contents.Value().end(),
+        [](const JConInfo& c) { return c.optype == static_cast<int>(eOptionType::OPT_TYPE_ASK); }));
+    if (mAskCount == 0)
+        mAskCount = mContCount;
     mReadingMap[mCurrChapterInfo.chapterid] = engine::Time::time;
     mFirstConID = contents.Value().front().conid;
     StartCoroutine(StartReadingIE(std::move(contents.Value()), std::move(storeinfo), showinfo));
@@ -525,7 +532,7 @@ Task LogicRead::DoContentJob(JConInfo con)
     QznUtils::PrepareShowText(con);
 
     con.answerList = mAskAnswerlist;
-    con.askCount = mContCount;
+    con.askCount = mAskCount;
     con.chapterid = mCurrChapterInfo.chapterid;
     con.branchid = mCurrChapterInfo.branchid;
     mCurrCont = con;

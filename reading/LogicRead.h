@@ -167,6 +167,8 @@ private:
     std::optional<JConInfo> mCurrCont;
     int mSplitIndex = 0;
     int mContCount = 0;
+    // Questions of the chapter: the points of a questioning scene.
+    int mAskCount = 0;
     int mFirstConID = 0;
     std::vector<JRoleName> mRoleNameList;
     std::vector<JRoleName> mRoleHideList;

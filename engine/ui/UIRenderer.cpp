@@ -27,6 +27,9 @@ namespace {
 
     Rect FromPixels(const SDL_Rect& r) { return { float(r.x), float(r.y), float(r.w), float(r.h) }; }
 
+    // Frames the bottom of the picture must stand still before it is kept.
+    constexpr int kBaseStableFrames = 30;
+
     // Fewer, larger rectangles: overlapping ones merge, and many become one.
     void Merge(std::vector<Rect>& rects, float screenArea)
     {
@@ -56,12 +59,16 @@ namespace {
 UIRenderer::UIRenderer(SDL_Renderer* renderer, eRenderCache cache)
     : mRenderer(renderer), mCache(cache)
 {
+    SDL_RendererInfo info;
+    mSoftware = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 UIRenderer::~UIRenderer()
 {
     if (mTarget)
         SDL_DestroyTexture(mTarget);
+    if (mBase)
+        SDL_DestroyTexture(mBase);
 }
 
 bool UIRenderer::EnsureTarget(Vec2 size)
@@ -98,21 +105,48 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
         if (!c.IsEmpty())
             mDamage.push_back(c);
     };
-    for (auto& item : items) {
+    // How many graphics at the bottom are unchanged this frame, and whether
+    // the kept bottom layer still shows exactly its graphics.
+    const bool keepBase = mCache == eRenderCache::OutputKeepsPixels;
+    bool baseValid = keepBase && mBase && !mBaseItems.empty() && mBaseSize == screenSize && mBaseBackground == background;
+    size_t baseEnd = 0, seen = 0, stable = 0, stableEnd = 0;
+    bool stableOpen = true;
+    for (size_t index = 0; index < items.size(); ++index) {
+        const DrawItem& item = items[index];
         if (!item.graphic)
             continue;
+        if (baseValid && seen < mBaseItems.size()) {
+            if (mBaseItems[seen] != std::pair<uint64_t, uint64_t> { item.graphic->Id(), item.signature })
+                baseValid = false;
+            else if (seen + 1 == mBaseItems.size())
+                baseEnd = index + 1;
+        }
+        ++seen;
         Rect visible = item.tint.a > 0 ? item.screenBounds.Intersect(item.clip) : Rect {};
-        auto [it, added] = mLast.try_emplace(item.graphic->Id(), Last { visible, item.signature, mFrame });
+        auto [it, added] = mLast.try_emplace(item.graphic->Id());
+        Last& last = it->second;
+        bool unchanged = !added && last.signature == item.signature && last.bounds == visible;
+        if (stableOpen && unchanged) {
+            ++stable;
+            stableEnd = index + 1;
+        } else {
+            stableOpen = false;
+        }
         if (added) {
             damage(visible);
+            Remember(last, item, visible);
+            last.frame = mFrame;
             continue;
         }
-        Last& last = it->second;
-        if (last.signature != item.signature || last.bounds != visible) {
-            damage(last.bounds);
-            damage(visible);
-            last.bounds = visible;
-            last.signature = item.signature;
+        if (!unchanged) {
+            Rect changed;
+            if (ChangedArea(last, item, visible, changed)) {
+                damage(changed);
+            } else {
+                damage(last.bounds);
+                damage(visible);
+            }
+            Remember(last, item, visible);
         }
         last.frame = mFrame;
     }
@@ -128,6 +162,18 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
     if (full || mCache == eRenderCache::None) {
         if (full || !mDamage.empty())
             mDamage = { screen };
+    }
+    if (baseValid && seen < mBaseItems.size())
+        baseValid = false;
+    if (!baseValid)
+        mBaseItems.clear();
+    // The bottom is kept once it has stood still for half a second, so a
+    // fade or a scroll does not rebuild it every frame.
+    mStableFrames = stable > 0 && stable == mStablePrefix ? mStableFrames + 1 : 0;
+    mStablePrefix = stable;
+    if (keepBase && !baseValid && mStableFrames >= kBaseStableFrames && !mDamage.empty()) {
+        baseValid = BuildBase(items, stableEnd, screenSize);
+        baseEnd = stableEnd;
     }
     mFullNext = false;
     mStats.lastDrawCalls = 0;
@@ -150,15 +196,19 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
         area += region.Area();
         SDL_Rect px = ToPixels(region);
         SDL_RenderSetClipRect(mRenderer, &px);
-        SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
-        Color32 bg = Color32::From(background);
-        SDL_SetRenderDrawColor(mRenderer, bg.r, bg.g, bg.b, bg.a);
-        SDL_RenderFillRect(mRenderer, &px);
+        if (baseValid) {
+            SDL_RenderCopy(mRenderer, mBase, &px, &px);
+        } else {
+            SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
+            Color32 bg = Color32::From(background);
+            SDL_SetRenderDrawColor(mRenderer, bg.r, bg.g, bg.b, bg.a);
+            SDL_RenderFillRect(mRenderer, &px);
+        }
         // Geometry without a texture draws with the renderer's draw blend mode:
         // left at "none" from the fill, a transparent untextured quad would
         // paint its colour over everything beneath it.
         SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
-        DrawRegion(items, region);
+        DrawRegion(items, region, baseValid ? baseEnd : 0);
     }
     SDL_RenderSetClipRect(mRenderer, nullptr);
     if (mCache == eRenderCache::TargetTexture && mTarget) {
@@ -169,6 +219,63 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
     mStats.lastDamageRects = int(mDamage.size());
     mStats.lastDamageArea = area;
     mStats.lastFull = mDamage.size() == 1 && mDamage[0] == screen;
+    return true;
+}
+
+void UIRenderer::Remember(Last& last, const DrawItem& item, const Rect& visible)
+{
+    last.bounds = visible;
+    last.signature = item.signature;
+    last.toScreen = item.toScreen;
+    last.tint = item.tint;
+    last.clip = item.clip;
+    last.texture = item.graphic->MainTexture();
+    last.textureVersion = last.texture ? last.texture->Version() : 0;
+    const UIMesh& mesh = item.graphic->GetMesh();
+    last.vertices.assign(mesh.vertices.begin(), mesh.vertices.end());
+    last.indices.assign(mesh.indices.begin(), mesh.indices.end());
+}
+
+bool UIRenderer::ChangedArea(const Last& last, const DrawItem& item, const Rect& visible, Rect& changed)
+{
+    const Texture* texture = item.graphic->MainTexture();
+    if (last.bounds != visible || visible.IsEmpty() || !(last.toScreen == item.toScreen) || !(last.tint == item.tint)
+        || last.clip != item.clip || last.texture != texture || last.textureVersion != (texture ? texture->Version() : 0))
+        return false;
+    const UIMesh& mesh = item.graphic->GetMesh();
+    if (mesh.vertices.size() != last.vertices.size() || mesh.indices != last.indices)
+        return false;
+    auto same = [](const UIVertex& a, const UIVertex& b) {
+        return a.position == b.position && a.uv == b.uv && a.color == b.color;
+    };
+    bool any = false;
+    Vec2 mn {}, mx {};
+    auto add = [&](Vec2 p) {
+        if (!any) {
+            mn = mx = p;
+            any = true;
+            return;
+        }
+        mn = { std::min(mn.x, p.x), std::min(mn.y, p.y) };
+        mx = { std::max(mx.x, p.x), std::max(mx.y, p.y) };
+    };
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        int a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+        if (same(mesh.vertices[a], last.vertices[a]) && same(mesh.vertices[b], last.vertices[b]) && same(mesh.vertices[c], last.vertices[c]))
+            continue;
+        // Positions may differ too: the triangle's old and new places both change.
+        for (int k : { a, b, c }) {
+            add(item.toScreen.Apply(mesh.vertices[k].position));
+            add(item.toScreen.Apply(last.vertices[k].position));
+        }
+    }
+    if (!any) {
+        // The signature moved without a visible difference in the mesh.
+        changed = {};
+        return true;
+    }
+    // A pixel of margin: drawn edges cover the pixels they touch.
+    changed = Rect::FromMinMax(mn - Vec2 { 1, 1 }, mx + Vec2 { 1, 1 }).Intersect(item.clip);
     return true;
 }
 
@@ -191,11 +298,46 @@ std::shared_ptr<Texture> UIRenderer::ReadPixels(Vec2 screenSize)
     return out;
 }
 
-void UIRenderer::DrawRegion(const std::vector<DrawItem>& items, const Rect& region)
+void UIRenderer::DrawRegion(const std::vector<DrawItem>& items, const Rect& region, size_t first)
 {
-    for (auto& item : items)
-        if (item.graphic)
-            DrawItemClipped(item, region);
+    for (size_t i = first; i < items.size(); ++i)
+        if (items[i].graphic)
+            DrawItemClipped(items[i], region);
+}
+
+bool UIRenderer::BuildBase(const std::vector<DrawItem>& items, size_t end, Vec2 size)
+{
+    mBaseItems.clear();
+    if (mBase && mBaseSize != size) {
+        SDL_DestroyTexture(mBase);
+        mBase = nullptr;
+    }
+    if (!mBase) {
+        mBase = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, int(size.x), int(size.y));
+        if (!mBase)
+            return false;
+        // Opaque by construction (drawn over the background colour): copied, never blended.
+        SDL_SetTextureBlendMode(mBase, SDL_BLENDMODE_NONE);
+        mBaseSize = size;
+    }
+    if (SDL_SetRenderTarget(mRenderer, mBase) != 0)
+        return false;
+    Rect screen { 0, 0, size.x, size.y };
+    SDL_Rect px = ToPixels(screen);
+    SDL_RenderSetClipRect(mRenderer, &px);
+    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
+    Color32 bg = Color32::From(background);
+    SDL_SetRenderDrawColor(mRenderer, bg.r, bg.g, bg.b, bg.a);
+    SDL_RenderFillRect(mRenderer, &px);
+    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+    for (size_t i = 0; i < end && i < items.size(); ++i)
+        if (items[i].graphic) {
+            DrawItemClipped(items[i], screen);
+            mBaseItems.push_back({ items[i].graphic->Id(), items[i].signature });
+        }
+    SDL_SetRenderTarget(mRenderer, nullptr);
+    mBaseBackground = background;
+    return !mBaseItems.empty();
 }
 
 void UIRenderer::DrawItemClipped(const DrawItem& item, const Rect& region)
@@ -218,6 +360,8 @@ void UIRenderer::DrawItemClipped(const DrawItem& item, const Rect& region)
     verts.resize(mesh.vertices.size());
     const Color& tint = item.tint;
     bool plainTint = tint == Color::White();
+    // A clear graphic (a tap area) is in the draw list for pointers only.
+    uint8_t alphaSeen = 0;
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         const UIVertex& v = mesh.vertices[i];
         Vec2 p = item.toScreen.Apply(v.position);
@@ -229,13 +373,127 @@ void UIRenderer::DrawItemClipped(const DrawItem& item, const Rect& region)
             o.color = { Uint8(v.color.r * tint.r + 0.5f), Uint8(v.color.g * tint.g + 0.5f), Uint8(v.color.b * tint.b + 0.5f),
                 Uint8(v.color.a * std::clamp(tint.a, 0.0f, 1.0f) + 0.5f) };
         o.tex_coord = { v.uv.x, v.uv.y };
+        alphaSeen |= o.color.a;
     }
+    if (alphaSeen == 0)
+        return;
     SDL_Rect px = ToPixels(clip);
     SDL_RenderSetClipRect(mRenderer, &px);
+    if (mSoftware) {
+        DrawSoftware(texture, item.graphic->MainTexture(), verts, mesh.indices);
+        ++mStats.lastGraphicsDrawn;
+        return;
+    }
     if (SDL_RenderGeometry(mRenderer, texture, verts.data(), int(verts.size()), mesh.indices.data(), int(mesh.indices.size())) == 0) {
         ++mStats.lastDrawCalls;
         ++mStats.lastGraphicsDrawn;
     }
+}
+
+namespace {
+    // The screen rectangle and texture pixels of a quad (vertices 4q..4q+3,
+    // indices 4q + 0 1 2 0 2 3) that is an upright rectangle of one colour
+    // showing an upright, whole-pixel part of its texture; false for any
+    // other quad (turned, mirrored, shaded, sub-pixel source).
+    bool UprightQuad(const SDL_Vertex* v, const int* idx, int base, const Texture* t, SDL_FRect& dst, SDL_Rect& src)
+    {
+        static constexpr int kPattern[6] = { 0, 1, 2, 0, 2, 3 };
+        for (int k = 0; k < 6; ++k)
+            if (idx[k] != base + kPattern[k])
+                return false;
+        const SDL_Color& c = v[0].color;
+        float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+        for (int k = 1; k < 4; ++k) {
+            const SDL_Color& o = v[k].color;
+            if (o.r != c.r || o.g != c.g || o.b != c.b || o.a != c.a)
+                return false;
+            x0 = std::min(x0, v[k].position.x);
+            x1 = std::max(x1, v[k].position.x);
+            y0 = std::min(y0, v[k].position.y);
+            y1 = std::max(y1, v[k].position.y);
+        }
+        if (!(x1 > x0) || !(y1 > y0))
+            return false;
+        float u0 = 0, u1 = 0, w0 = 0, w1 = 0;
+        int corners = 0;
+        for (int k = 0; k < 4; ++k) {
+            bool left = v[k].position.x == x0, top = v[k].position.y == y0;
+            if (!left && v[k].position.x != x1)
+                return false;
+            if (!top && v[k].position.y != y1)
+                return false;
+            corners |= 1 << (int(left) * 2 + int(top));
+            (left ? u0 : u1) = v[k].tex_coord.x;
+            (top ? w0 : w1) = v[k].tex_coord.y;
+        }
+        if (corners != 0xF)
+            return false;
+        for (int k = 0; k < 4; ++k) {
+            bool left = v[k].position.x == x0, top = v[k].position.y == y0;
+            if (v[k].tex_coord.x != (left ? u0 : u1) || v[k].tex_coord.y != (top ? w0 : w1))
+                return false;
+        }
+        dst = { x0, y0, x1 - x0, y1 - y0 };
+        if (!t) {
+            src = {};
+            return true;
+        }
+        if (!(u1 > u0) || !(w1 > w0))
+            return false;
+        float sx = u0 * float(t->Width()), sy = w0 * float(t->Height());
+        float sw = (u1 - u0) * float(t->Width()), sh = (w1 - w0) * float(t->Height());
+        auto whole = [](float f) { return std::abs(f - std::round(f)) < 1e-3f; };
+        if (!whole(sx) || !whole(sy) || !whole(sw) || !whole(sh))
+            return false;
+        src = { int(std::lround(sx)), int(std::lround(sy)), int(std::lround(sw)), int(std::lround(sh)) };
+        return src.w > 0 && src.h > 0;
+    }
+}
+
+void UIRenderer::DrawSoftware(SDL_Texture* texture, const Texture* source, const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices)
+{
+    // The software renderer copies an upright rectangle several times faster
+    // than it fills two triangles, and finds one by itself only in a mesh of
+    // exactly one quad with its corners in one order. Quads are drawn in mesh
+    // order: upright ones copied, runs of the others as triangles.
+    const int quads = int(verts.size() / 4);
+    bool quadMesh = indices.size() == size_t(quads) * 6 && verts.size() % 4 == 0;
+    if (!quadMesh) {
+        if (SDL_RenderGeometry(mRenderer, texture, verts.data(), int(verts.size()), indices.data(), int(indices.size())) == 0)
+            ++mStats.lastDrawCalls;
+        return;
+    }
+    int runStart = 0; // first quad of the pending run of triangles
+    auto flushRun = [&](int end) {
+        if (end > runStart && SDL_RenderGeometry(mRenderer, texture, verts.data(), int(verts.size()), indices.data() + runStart * 6, (end - runStart) * 6) == 0)
+            ++mStats.lastDrawCalls;
+        runStart = end;
+    };
+    for (int q = 0; q < quads; ++q) {
+        const SDL_Vertex* v = verts.data() + q * 4;
+        SDL_FRect dst;
+        SDL_Rect src;
+        if (!UprightQuad(v, indices.data() + q * 6, q * 4, source, dst, src))
+            continue;
+        flushRun(q);
+        runStart = q + 1;
+        const SDL_Color& c = v[0].color;
+        if (c.a == 0)
+            continue;
+        if (texture) {
+            SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(texture, c.a);
+            if (SDL_RenderCopyF(mRenderer, texture, &src, &dst) == 0)
+                ++mStats.lastDrawCalls;
+            SDL_SetTextureColorMod(texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(texture, 255);
+        } else {
+            SDL_SetRenderDrawColor(mRenderer, c.r, c.g, c.b, c.a);
+            if (SDL_RenderFillRectF(mRenderer, &dst) == 0)
+                ++mStats.lastDrawCalls;
+        }
+    }
+    flushRun(quads);
 }
 
 } // namespace engine

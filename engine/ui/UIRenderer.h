@@ -11,6 +11,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace engine {
 
@@ -75,12 +76,15 @@ private:
     // The screen area that changed between the last drawing and `item`, when
     // only its mesh changed and kept its shape; false when it cannot tell.
     bool ChangedArea(const Last& last, const DrawItem& item, const Rect& visible, Rect& changed);
-    void DrawRegion(const std::vector<DrawItem>& items, const Rect& region);
+    void DrawRegion(const std::vector<DrawItem>& items, const Rect& region, size_t first = 0);
+    bool BuildBase(const std::vector<DrawItem>& items, size_t end, Vec2 size);
+    void DrawSoftware(SDL_Texture* texture, const Texture* source, const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices);
     void DrawItemClipped(const DrawItem& item, const Rect& clip);
     bool EnsureTarget(Vec2 size);
 
     SDL_Renderer* mRenderer;
     eRenderCache mCache;
+    bool mSoftware = false;
     SDL_Texture* mTarget = nullptr;
     Vec2 mTargetSize;
     bool mFullNext = true;
@@ -88,6 +92,18 @@ private:
     std::unordered_map<uint64_t, Last> mLast;
     std::vector<Rect> mDamage;
     RenderStats mStats;
+    // The bottom of the picture that has stopped changing (a background
+    // under animated characters), drawn once into a screen-sized texture and
+    // copied into each damaged region instead of being drawn again: drawing
+    // a scaled, blended picture costs the software renderer several times a
+    // plain copy. Software drawing only; the graphics it holds, with their
+    // signatures, in draw order.
+    SDL_Texture* mBase = nullptr;
+    Vec2 mBaseSize;
+    Color mBaseBackground;
+    std::vector<std::pair<uint64_t, uint64_t>> mBaseItems;
+    size_t mStablePrefix = 0;
+    int mStableFrames = 0;
 };
 
 } // namespace engine

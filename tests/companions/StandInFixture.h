@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "companions/LogicEntryStandIn.h"
-#include "companions/UIAskStandIn.h"
-#include "companions/UIEffectStandIn.h"
 #include "companions/UIScreenStandIn.h"
 #include "framework/StoryMsgRecords.h"
 #include "tests/framework/PanelTest.h"

@@ -25,41 +25,13 @@ struct Case {
     uint16_t sent;      // the logic message handed back, or 0
     int window;         // continuations once the reader closed it
     int headless;       // continuations in a headless run
-    bool closesItself;  // no button: it goes by itself (notes, effects)
-    bool effect = false;
+    bool closesItself;  // no button: it goes by itself (notes)
 };
 
 template <class T>
 std::shared_ptr<MsgBase> Ptr(T msg)
 {
     return std::static_pointer_cast<MsgBase>(std::make_shared<T>(std::move(msg)));
-}
-
-std::shared_ptr<MsgBase> Video(int& calls)
-{
-    MsgVideoUI video;
-    video.SDCardPath = "CS/FilesCache/video/bell_tower.mp4";
-    video.ActionComplete = [&calls] { ++calls; };
-    return Ptr(video);
-}
-
-Make Photo(int type)
-{
-    return [type](int&) {
-        MsgData<std::string> photo(ChannelUI::UIShowPropPhoto, "props/bolt.png");
-        photo.Type = type;
-        return Ptr(photo);
-    };
-}
-
-Make Effect(uint16_t id, int type)
-{
-    return [id, type](int& calls) {
-        MsgUIEffect effect(id);
-        (id == ChannelUI::UIShowEffectOver ? effect.Type : effect.AddOnType) = type;
-        effect.CanNextAction = [&calls] { ++calls; };
-        return Ptr(effect);
-    };
 }
 
 Make Finish(bool goesOn)
@@ -113,15 +85,6 @@ const std::vector<Case>& Cases()
 {
     using namespace ChannelUI;
     static const std::vector<Case> cases = {
-        { "video, skipped", { UIShowVideo }, 0, Video, 0, 1, 1, false },
-        { "video, played out", { UIShowVideo }, 0, Video, 0, 1, 1, true },
-        { "prop photo of the story", { UIShowPropPhoto }, 0, Photo(100), ChannelLogic::NextContent, 1, 0, false },
-        { "prop photo of the log", { UIShowPropPhoto }, 0, Photo(101), ChannelLogic::NextContent, 0, 0, false },
-        { "slow transition", {}, 0, Effect(UIShowEffectOver, 1), 0, 1, 1, true, true },
-        { "push transition", {}, 0, Effect(UIShowEffectOver, 6), 0, 1, 1, true, true },
-        { "eye opening", {}, 0, Effect(UIShowEffectAddon, 4), 0, 1, 1, true, true },
-        // The view types the text of a flashed node itself.
-        { "flash", {}, 0, Effect(UIShowEffectAddon, 2), 0, 0, 0, true, true },
         { "clue fragment", { UIShowCollectDebris }, 0, Plain(MsgCollectDebris()), ChannelLogic::CollectDebrisDone, 1, 1, false },
         { "ending the story goes on from", { UIFinishState }, 0, Finish(true), 0, 1, 1, false },
         { "ending of the story", { UIFinishState }, 0, Finish(false), ChannelLogic::MenuShow, 1, 0, false },
@@ -142,7 +105,6 @@ const std::vector<Case>& Cases()
               return Ptr(change);
           },
             0, 0, 0, true },
-        { "close-ups", { UIShowSpecial }, 0, Plain(MsgData<std::vector<JRoleInfo>>(UIShowSpecial, { JRoleInfo {} })), 0, 0, 0, true },
         { "character map", { UIMapState }, 0, Plain(MsgBaseUI(UIMapState)), 0, 0, 0, false },
         { "character map entry", {}, ChannelLogic::LogicMapEntry, Plain(MsgLogicMap()), 0, 0, 0, false },
         { "attributes entry", {}, ChannelLogic::LogicAttrEntry,
@@ -165,9 +127,7 @@ protected:
     UIBase* Build(const Case& c, bool headless)
     {
         catcher->got.clear();
-        UIBase* panel = c.effect ? static_cast<UIBase*>(UIEffectStandIn::Create(canvasNode, headless))
-            : c.entry               ? EntryScreen(c.entry, c.ids, headless)
-                                    : Screen(c.ids, headless);
+        UIBase* panel = c.entry ? EntryScreen(c.entry, c.ids, headless) : Screen(c.ids, headless);
         RunFrames(1);
         return panel;
     }
@@ -186,16 +146,11 @@ TEST_F(StandInsTest, HandsBackOnceWhenTheReaderClosesIt)
         UIBase* panel = Build(c, false);
         int calls = 0;
         Send(c.make(calls));
-        if (c.effect) {
-            // An effect hands over at once: the node's text must not wait.
-            EXPECT_EQ(Handed(c, calls), c.window);
-        } else {
-            EXPECT_TRUE(panel->ISDisplay());
-            RunFrames(2);
-            EXPECT_EQ(Handed(c, calls), 0) << "handed back before the reader acted";
-            if (!c.closesItself)
-                Tap(static_cast<UIStandIn*>(panel)->mBtnMain->GetNode());
-        }
+        EXPECT_TRUE(panel->ISDisplay());
+        RunFrames(2);
+        EXPECT_EQ(Handed(c, calls), 0) << "handed back before the reader acted";
+        if (!c.closesItself)
+            Tap(static_cast<UIStandIn*>(panel)->mBtnMain->GetNode());
         RunFor(c.closesItself ? 6 : 1);
         EXPECT_FALSE(panel->ISDisplay());
         EXPECT_EQ(Handed(c, calls), c.window);
@@ -249,29 +204,6 @@ TEST_F(StandInsTest, ASecondMessageReplacesTheShownOne)
     Send(hide);
     EXPECT_FALSE(panel->ISDisplay());
     EXPECT_EQ(first, 1);
-}
-
-TEST_F(StandInsTest, ANewVideoEndsThePlayingOne)
-{
-    auto* panel = Screen({ ChannelUI::UIShowVideo }, false);
-    RunFrames(1);
-    int first = 0, second = 0;
-    Send(Video(first));
-    RunFrames(2);
-    Send(Video(second));
-    EXPECT_EQ(first, 1);
-    EXPECT_EQ(second, 0);
-    EXPECT_TRUE(panel->ISDisplay());
-    RunFor(UIScreenStandIn::VIDEO_SECONDS + 0.5);
-    EXPECT_EQ(first, 1);
-    EXPECT_EQ(second, 1);
-
-    // Without a source there is nothing to play: it is over at once.
-    auto empty = std::make_shared<MsgVideoUI>();
-    empty->ActionComplete = [&first] { ++first; };
-    Send(empty);
-    EXPECT_EQ(first, 2);
-    EXPECT_FALSE(panel->ISDisplay());
 }
 
 TEST_F(StandInsTest, NameInputOffersTheProposalAndStaysUntilItsOwnerHidesIt)

@@ -85,6 +85,27 @@ TEST_F(ReadTest, ReadsAChapterToItsEndAndOpensTheNextChapter)
     EXPECT_EQ(Seen(50010).size(), 1u);
 }
 
+// A questioning scene shows a point per question: a chapter that narrates
+// between its questions counts only the questions.
+TEST_F(ReadTest, NodesCarryTheChaptersQuestionCount)
+{
+    struct Case { std::vector<int> optypes; int askCount; };
+    int chapterid = 1;
+    for (const auto& [optypes, askCount] : std::initializer_list<Case> { { { 0, 10, 0, 10, 10 }, 3 }, { { 0, 0 }, 2 } }) {
+        std::vector<JConInfo> nodes;
+        for (size_t i = 0; i < optypes.size(); ++i) {
+            JConInfo con = Node(chapterid * 100 + int(i), eConType::Aside0, "行");
+            con.optype = optypes[i];
+            nodes.push_back(con);
+        }
+        AddChapter(Chapter(chapterid, "c" + std::to_string(chapterid) + ".json"), nodes);
+        StartRead(chapterid);
+        ASSERT_TRUE(UntilShown(ShownCount() + 1));
+        EXPECT_EQ(Shown().back()->Con.askCount, askCount) << chapterid;
+        ++chapterid;
+    }
+}
+
 TEST_F(ReadTest, TapsWhileAChapterLoadsAreIgnored)
 {
     AddChapter(Chapter(1, "c1.json"), Plain(1, 3));

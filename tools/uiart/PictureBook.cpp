@@ -367,11 +367,11 @@ const std::map<std::string, Drawing>& Drawings()
              cairo_fill_preserve(p.cr());
              p.Stroke(P::BRASS, 2);
          } },
+        // An option not picked carries dark text, a picked one light text.
         { "Common/option_bg_normal", [](Painter& p) {
              p.RoundRect(3, 3, p.Width() - 6, p.Height() - 6, 20);
-             p.Set(P::INK, 0.88);
-             cairo_fill_preserve(p.cr());
-             p.Stroke(P::MUTED, 1.5, 0.7);
+             p.FillVertical({ 0.94, 0.92, 0.86, 0.96 }, { 0.84, 0.80, 0.71, 0.96 }, 3, p.Height() - 3, true);
+             p.Stroke(P::BRASS, 2);
          } },
         { "Common/option_bg_selected", [](Painter& p) {
              p.RoundRect(3, 3, p.Width() - 6, p.Height() - 6, 20);
@@ -428,6 +428,15 @@ const std::map<std::string, Drawing>& Drawings()
                  cairo_fill(cr);
              }
              cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+         } },
+        { "Read/read_special_frame", [](Painter& p) {
+             // A close-up's frame: a brass border with a fine inner line round a dark mount.
+             double w = p.Width(), h = p.Height();
+             p.RoundRect(4, 4, w - 8, h - 8, 14);
+             p.FillVertical(P::INK_LIGHT, P::INK, 4, h - 4, true);
+             p.Stroke(P::BRASS, 5);
+             p.RoundRect(18, 18, w - 36, h - 36, 6);
+             p.Stroke(P::AMBER, 1.5, 0.7);
          } },
         { "Read/read_key_words_refute_star", [](Painter& p) { Banner(p, "开始辩驳", P::CREAM); } },
         { "Read/read_key_words_refute_success", [](Painter& p) { Banner(p, "辩驳成功", P::AMBER); } },
@@ -638,6 +647,85 @@ const std::map<std::string, Drawing>& Drawings()
              cairo_set_source(p.cr(), g);
              cairo_paint(p.cr());
              cairo_pattern_destroy(g);
+         } },
+        { "Read/Ask/read_ask_stone", [](Painter& p) {
+             // An answer stone: a dark faceted shard with a brass edge.
+             double w = p.Width(), h = p.Height();
+             cairo_t* cr = p.cr();
+             cairo_move_to(cr, 26, 6);
+             cairo_line_to(cr, w - 40, 4);
+             cairo_line_to(cr, w - 4, h * 0.42);
+             cairo_line_to(cr, w - 22, h - 6);
+             cairo_line_to(cr, 36, h - 4);
+             cairo_line_to(cr, 4, h * 0.55);
+             cairo_close_path(cr);
+             p.FillVertical(P::INK_LIGHT, P::INK, 4, h - 4, true);
+             p.Stroke(P::BRASS, 3);
+             // A pale facet across the top, so the stone reads as cut.
+             cairo_move_to(cr, 30, 12);
+             cairo_line_to(cr, w - 46, 10);
+             cairo_line_to(cr, w - 70, h * 0.36);
+             cairo_line_to(cr, 48, h * 0.40);
+             cairo_close_path(cr);
+             p.Set(P::CREAM, 0.08);
+             cairo_fill(cr);
+         } },
+        { "Read/Ask/read_ask_point_hadnot", [](Painter& p) {
+             double c = p.Width() / 2.0;
+             p.Circle(c, c, c - 8);
+             p.Set(P::INK, 0.8);
+             cairo_fill_preserve(p.cr());
+             p.Stroke(P::MUTED, 3);
+         } },
+        { "Read/Ask/read_ask_point_selecting", [](Painter& p) {
+             double c = p.Width() / 2.0;
+             p.Circle(c, c, c - 3);
+             p.Set(P::AMBER, 0.3);
+             cairo_fill(p.cr());
+             p.Circle(c, c, c - 9);
+             p.FillVertical(P::AMBER, P::AMBER_DEEP, 9, p.Height() - 9, true);
+             p.Stroke(P::CREAM, 2.5);
+         } },
+        { "Read/Ask/read_ask_point_selected", [](Painter& p) {
+             double c = p.Width() / 2.0;
+             p.Circle(c, c, c - 6);
+             p.Set(P::CHARCOAL, 0.95);
+             cairo_fill_preserve(p.cr());
+             p.Stroke(P::BRASS, 3);
+         } },
+        { "Read/Ask/read_ask_point_right", [](Painter& p) {
+             double c = p.Width() / 2.0;
+             Check(p, c, c, c * 0.8, { 0.45, 0.80, 0.36 }, 6);
+         } },
+        { "Read/Ask/read_ask_point_wrong", [](Painter& p) {
+             double c = p.Width() / 2.0;
+             Cross(p, c, c, c * 0.5, { 0.88, 0.30, 0.30 }, 6);
+         } },
+        { "Read/Ask/read_ask_time_back", [](Painter& p) {
+             // A white frame (tinted by the clock's colour) round a dark face,
+             // so the digits stay readable whatever the tint.
+             double w = p.Width(), h = p.Height();
+             p.RoundRect(3, 3, w - 6, h - 6, 28);
+             p.Set({ 1, 1, 1 }, 1);
+             cairo_fill(p.cr());
+             p.RoundRect(14, 14, w - 28, h - 28, 20);
+             p.Set(P::INK, 1);
+             cairo_fill(p.cr());
+         } },
+        { "Read/Ask/read_ask_tip_btn", [](Painter& p) {
+             // The hint: a round button with a lamp's flame.
+             RoundButton(p, false);
+             double w = p.Width(), h = p.Height();
+             cairo_t* cr = p.cr();
+             cairo_move_to(cr, w / 2, h * 0.24);
+             cairo_curve_to(cr, w * 0.70, h * 0.45, w * 0.66, h * 0.66, w / 2, h * 0.70);
+             cairo_curve_to(cr, w * 0.34, h * 0.66, w * 0.30, h * 0.45, w / 2, h * 0.24);
+             cairo_close_path(cr);
+             p.FillVertical(P::CREAM, P::AMBER, h * 0.24, h * 0.70);
+             cairo_move_to(cr, w * 0.40, h * 0.78);
+             cairo_line_to(cr, w * 0.60, h * 0.78);
+             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+             p.Stroke(P::BRASS, 4);
          } },
     };
     return drawings;
