@@ -2,6 +2,7 @@
 
 #include "app/HeadlessReadView.h"
 #include "app/HeadlessReader.h"
+#include "app/WindowAutoReader.h"
 
 #include "companions/LogicEntryStandIn.h"
 #include "companions/UIScreenStandIn.h"
@@ -148,10 +149,10 @@ void ClientScene::Build(const ClientOptions& options)
     Node* download = Instantiate("Prefabs/UIDownload", gCanvas);
     Node* entryPanel = Instantiate("Prefabs/UIEntry", gCanvas);
     auto* logicRead = Node::Create("LogicRead", root)->AddComponent<LogicRead>();
-    // With a window the reader reads on the reading screen; a headless or
-    // auto-read run reads through the view that prints each line. Only one
-    // view may serve the controller.
-    if (options.headless || options.autoplay) {
+    // With a window the reader reads on the reading screen (an auto-read
+    // run there reads by itself on it); a headless run reads through the view
+    // that prints each line. Only one view may serve the controller.
+    if (options.headless) {
         auto* readView = Node::Create("UIRead", gCanvas)->AddComponent<HeadlessReadView>();
         readView->mLogic = logicRead;
         readView->mAutoplay = options.autoplay;
@@ -163,7 +164,12 @@ void ClientScene::Build(const ClientOptions& options)
             // Lines on a plain white or black screen are typed there.
             UIShowWhiteBlack::CreateOnReadScreen(readView);
         }
-        Instantiate(UIOption::PREFAB, gCanvas);
+        Node* optionNode = Instantiate(UIOption::PREFAB, gCanvas);
+        if (options.autoplay) {
+            auto* autoReader = Node::Create("WindowAutoReader", root)->AddComponent<WindowAutoReader>();
+            autoReader->mRead = readNode->GetComponent<UIRead>();
+            autoReader->mOption = optionNode ? optionNode->GetComponent<UIOption>() : nullptr;
+        }
     }
     // Questioning rounds, their banners over them. A run without a reader
     // answers them and retries a lost one by itself.

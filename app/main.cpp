@@ -106,14 +106,12 @@ int main(int argc, char** argv)
         narrator = std::make_unique<HeadlessNarrator>(options);
 
     auto& engine = engine::Engine::Instance();
-    if (options.quitAfter > 0)
-        engine.AddSystem(engine::eFramePhase::Late, [&options, backend] {
-            if (backend->NowSeconds() >= options.quitAfter)
-                engine::Engine::Instance().Quit();
-        });
-    int rc = engine.Run(*backend);
-    if (!options.screenshot.empty()) {
-        std::shared_ptr<engine::Texture> picture;
+    // The picture is taken before quitting: quitting leaves reading, and the
+    // screen it leaves behind is empty.
+    std::shared_ptr<engine::Texture> picture;
+    auto takePicture = [&] {
+        if (options.screenshot.empty() || picture)
+            return;
         if (window) {
             picture = window->Screenshot();
         } else {
@@ -122,6 +120,17 @@ int main(int argc, char** argv)
             if (target.Ok() && target.Render())
                 picture = target.Capture();
         }
+    };
+    if (options.quitAfter > 0)
+        engine.AddSystem(engine::eFramePhase::Late, [&options, backend, &takePicture] {
+            if (backend->NowSeconds() >= options.quitAfter && !engine::Engine::Instance().QuitRequested()) {
+                takePicture();
+                engine::Engine::Instance().Quit();
+            }
+        });
+    int rc = engine.Run(*backend);
+    if (!options.screenshot.empty()) {
+        takePicture();
         if (!picture)
             std::fprintf(stderr, "detective: no screenshot\n");
         else if (auto saved = picture->SavePNG(options.screenshot); !saved)

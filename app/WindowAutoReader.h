@@ -1,0 +1,29 @@
+#pragma once
+#include "framework/UIBase.h"
+
+class UIOption;
+class UIRead;
+
+// Auto-read on the real reading screen (the --autoplay demo in a window):
+// keeps the screen in automatic reading, which a choice or a clue puts back
+// to normal, and takes the first option of every choice once the panel lets
+// it be picked — two options in order for a multiple choice. An ending the
+// story does not go on past ends the run.
+class WindowAutoReader : public UIBase {
+public:
+    UIRead* mRead = nullptr;
+    UIOption* mOption = nullptr;
+
+    // How long a choice stays on screen before it is taken.
+    static constexpr double kChoiceSeconds = 1.5;
+
+    void Start() override;
+    void Update() override;
+    void AnalysisMsg(MsgBase& msg) override;
+    bool OpenFadeTranlate() const override { return false; }
+
+private:
+    void TakeChoice();
+    double mChoiceShownAt = -1;
+    bool mChoiceTaken = false;
+};
