@@ -87,7 +87,8 @@ void LogicMainMenu::DOLogin(MsgBase& msg)
             engine::Log::Error(written.Error());
         if (AnalyticsSetUser)
             AnalyticsSetUser(std::to_string(answer->data->uid), answer->data->GetName());
-        ShowToast(DwpoString::LOGIN_SUC, eToastIconType::TYPE_WRONG, 2);
+        // A success shows the tick, not the cross.
+        ShowToast(DwpoString::LOGIN_SUC, eToastIconType::TYPE_RIGHT, 2);
         DOGetNovelInfo();
         BridgeDwpo::UploadRoleInfo();
         return;

@@ -81,7 +81,7 @@ TEST_F(LogicMainMenuTest, PlatformLoginReachesTheNovelAndTheReadingButtons)
     EXPECT_EQ(config.mConfigData.UserInfo->uid, 42);
     EXPECT_NE(testkit::ReadAll(data.File("config.json")).find("\"uid\":42"), std::string::npos);
     EXPECT_EQ(Toasts(), std::vector<std::string> { "登录成功" });
-    EXPECT_EQ(ui->All<MsgUIToast>(ChannelUI::UIShowToast)[0]->IconType, static_cast<int>(eToastIconType::TYPE_WRONG));
+    EXPECT_EQ(ui->All<MsgUIToast>(ChannelUI::UIShowToast)[0]->IconType, static_cast<int>(eToastIconType::TYPE_RIGHT));
     auto loginPanel = ui->All<MsgBaseUI>(ChannelUI::UIShowLogin);
     ASSERT_EQ(loginPanel.size(), 1u);
     EXPECT_FALSE(loginPanel[0]->Show);
