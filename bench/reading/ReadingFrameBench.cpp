@@ -1,6 +1,7 @@
 // CPU time of one frame of the reading screen while a line of 60 Chinese
 // characters is typed out, with two characters on stage, on the headless
-// backend with software drawing at 1920×1080: the screen's own template and
+// backend with software drawing at 1920×1080 and at the window's default
+// 1280×720 (the arguments: width, height): the screen's own template and
 // pictures, the choice panel waiting hidden, a background picture, a speaker.
 // Each iteration is one engine frame of 1/60 s; a new line starts whenever
 // one has been typed, so every frame measured is a typing frame. Reported
@@ -178,13 +179,13 @@ struct ReadingScreen {
     std::u32string story = Characters(kStory);
     int lines = 0;
 
-    explicit ReadingScreen(bool withStage)
+    ReadingScreen(bool withStage, int width, int height)
     {
         auto& engine = Engine::Instance();
         engine.Reset();
         engine.SetBackend(&backend);
         UISystem::Instance().Install();
-        UISystem::Instance().SetScreenSize(1920, 1080);
+        UISystem::Instance().SetScreenSize(width, height);
         Tweens::Setup({});
 #ifdef DS_UI_ASSETS
         BuiltinPictures::SetAssetsFolder(DS_UI_ASSETS);
@@ -265,7 +266,7 @@ struct ReadingScreen {
 
 void TypingFrames(benchmark::State& state, bool withStage)
 {
-    ReadingScreen screen(withStage);
+    ReadingScreen screen(withStage, int(state.range(0)), int(state.range(1)));
     // The frame's parts are told apart by two marks: a late system added
     // after every other (the update is over) and a UI output ahead of the
     // software target's (the layout and draw list are done).
@@ -308,11 +309,11 @@ void TypingFrames(benchmark::State& state, bool withStage)
 
 // 1,200 frames: 20 s of reading, about six lines.
 void BM_TypingWithTwoCharacters(benchmark::State& state) { TypingFrames(state, true); }
-BENCHMARK(BM_TypingWithTwoCharacters)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypingWithTwoCharacters)->Args({ 1920, 1080 })->Args({ 1280, 720 })->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 // The same screen with an empty stage, to tell the characters' share.
 void BM_TypingEmptyStage(benchmark::State& state) { TypingFrames(state, false); }
-BENCHMARK(BM_TypingEmptyStage)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypingEmptyStage)->Args({ 1920, 1080 })->Args({ 1280, 720 })->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

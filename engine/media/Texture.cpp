@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <climits>
 #include <cstdint>
@@ -23,6 +24,12 @@ namespace {
     {
         static std::unordered_map<SDL_Renderer*, std::unordered_set<Texture*>> uploads;
         return uploads;
+    }
+
+    std::atomic<int>& KeepPixelsCount()
+    {
+        static std::atomic<int> count { 0 };
+        return count;
     }
 
     void EnsureImageInit()
@@ -266,12 +273,20 @@ SDL_Texture* Texture::GpuTexture(SDL_Renderer* renderer)
         SDL_UpdateTexture(found->texture, nullptr, mSurface->pixels, mSurface->pitch);
     }
     found->version = mVersion;
-    if (mReadable == eReadable::NonReadable) {
+    if (mReadable == eReadable::NonReadable && KeepPixelsCount() == 0) {
         // FIXME: a second renderer cannot upload a non-readable texture after this.
         SDL_FreeSurface(mSurface);
         mSurface = nullptr;
     }
     return found->texture;
+}
+
+void Texture::KeepPixelsAfterUpload(bool keep)
+{
+    if (keep)
+        ++KeepPixelsCount();
+    else if (KeepPixelsCount() > 0)
+        --KeepPixelsCount();
 }
 
 void Texture::ForgetRenderer(SDL_Renderer* renderer)

@@ -69,6 +69,10 @@ public:
     // Drops every graphics-side copy made for `renderer`; a renderer calls this
     // before it is destroyed, because SDL frees its textures with it.
     static void ForgetRenderer(SDL_Renderer* renderer);
+    // While any caller holds this on (a software drawing target, which reads
+    // pixels straight from the surface), non-readable textures keep their
+    // pixels after upload. Calls nest: each `true` is undone by one `false`.
+    static void KeepPixelsAfterUpload(bool keep);
 
 private:
     struct Upload {

@@ -10,6 +10,8 @@ namespace engine {
 SoftwareRenderTarget::SoftwareRenderTarget(eAttach attach)
     : mAttach(attach)
 {
+    // Pictures are read here straight from their pixels, so none may drop them.
+    Texture::KeepPixelsAfterUpload(true);
     EnsureSurface();
     if (mAttach == eAttach::EveryFrame)
         mOutput = UISystem::Instance().AddOutput([this](const std::vector<DrawItem>& items) {
@@ -23,38 +25,26 @@ SoftwareRenderTarget::~SoftwareRenderTarget()
     if (mOutput)
         UISystem::Instance().RemoveOutput(mOutput);
     mUI.reset();
-    if (mRenderer) {
-        Texture::ForgetRenderer(mRenderer);
-        SDL_DestroyRenderer(mRenderer);
-    }
     if (mSurface)
         SDL_FreeSurface(mSurface);
+    Texture::KeepPixelsAfterUpload(false);
 }
 
 bool SoftwareRenderTarget::EnsureSurface()
 {
     Vec2 size = UISystem::Instance().ScreenSize();
     if (mSurface && mSurface->w == int(size.x) && mSurface->h == int(size.y))
-        return mRenderer != nullptr;
+        return mUI != nullptr;
     mUI.reset();
-    if (mRenderer) {
-        Texture::ForgetRenderer(mRenderer);
-        SDL_DestroyRenderer(mRenderer);
-        mRenderer = nullptr;
-    }
     if (mSurface)
         SDL_FreeSurface(mSurface);
-    mSurface = SDL_CreateRGBSurfaceWithFormat(0, int(size.x), int(size.y), 32, SDL_PIXELFORMAT_ARGB8888);
+    // In the pictures' own byte order, so texels are copied without reordering.
+    mSurface = SDL_CreateRGBSurfaceWithFormat(0, int(size.x), int(size.y), 32, SDL_PIXELFORMAT_RGBA32);
     if (!mSurface) {
         Log::Error(std::string("cannot make a drawing surface: ") + SDL_GetError());
         return false;
     }
-    mRenderer = SDL_CreateSoftwareRenderer(mSurface);
-    if (!mRenderer) {
-        Log::Error(std::string("cannot make the software renderer: ") + SDL_GetError());
-        return false;
-    }
-    mUI = std::make_unique<UIRenderer>(mRenderer, eRenderCache::OutputKeepsPixels);
+    mUI = std::make_unique<UIRenderer>(mSurface);
     return true;
 }
 

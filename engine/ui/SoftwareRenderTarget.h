@@ -7,12 +7,11 @@
 #include "engine/ui/UIRenderer.h"
 
 struct SDL_Surface;
-struct SDL_Renderer;
 
 namespace engine {
 
-// Draws the UI into memory with SDL's software renderer, for the headless
-// backend: screenshot tests, tools, benchmarks. It follows the UI's screen
+// Draws the UI into memory with our own rasteriser (SoftwareRaster), for the
+// headless backend: screenshot tests, tools, benchmarks. It follows the UI's screen
 // size; attached, it draws each frame (only what changed), or call Render()
 // yourself. Capture() copies the picture out.
 class SoftwareRenderTarget {
@@ -21,7 +20,7 @@ public:
     explicit SoftwareRenderTarget(eAttach attach = eAttach::EveryFrame);
     ~SoftwareRenderTarget();
 
-    bool Ok() const { return mRenderer != nullptr; }
+    bool Ok() const { return mUI != nullptr; }
     // Lays out and draws what changed now; true when anything was drawn.
     bool Render();
     // Draws from the current draw list without a new layout.
@@ -36,7 +35,6 @@ private:
     bool EnsureSurface();
     eAttach mAttach;
     SDL_Surface* mSurface = nullptr;
-    SDL_Renderer* mRenderer = nullptr;
     std::unique_ptr<UIRenderer> mUI;
     int mOutput = 0;
 };

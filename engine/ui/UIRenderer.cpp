@@ -27,6 +27,13 @@ namespace {
 
     Rect FromPixels(const SDL_Rect& r) { return { float(r.x), float(r.y), float(r.w), float(r.h) }; }
 
+    // A vertex colour under the graphic's tint.
+    Color32 Tinted(Color32 c, const Color& tint)
+    {
+        return { uint8_t(c.r * tint.r + 0.5f), uint8_t(c.g * tint.g + 0.5f), uint8_t(c.b * tint.b + 0.5f),
+            uint8_t(c.a * std::clamp(tint.a, 0.0f, 1.0f) + 0.5f) };
+    }
+
     // Frames the bottom of the picture must stand still before it is kept.
     constexpr int kBaseStableFrames = 30;
 
@@ -63,12 +70,25 @@ UIRenderer::UIRenderer(SDL_Renderer* renderer, eRenderCache cache)
     mSoftware = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+UIRenderer::UIRenderer(SDL_Surface* surface)
+    : mCache(eRenderCache::OutputKeepsPixels), mSurface(surface)
+{
+    if (SoftwareRaster::Supports(surface)) {
+        mRaster = std::make_unique<SoftwareRaster>(surface);
+        mActiveRaster = mRaster.get();
+    } else {
+        Log::Error("the drawing surface is not 32-bit RGBA or ARGB");
+    }
+}
+
 UIRenderer::~UIRenderer()
 {
     if (mTarget)
         SDL_DestroyTexture(mTarget);
     if (mBase)
         SDL_DestroyTexture(mBase);
+    if (mBaseSurface)
+        SDL_FreeSurface(mBaseSurface);
 }
 
 bool UIRenderer::EnsureTarget(Vec2 size)
@@ -90,6 +110,8 @@ bool UIRenderer::EnsureTarget(Vec2 size)
 
 bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
 {
+    if (mSurface && !mRaster)
+        return false;
     ++mFrame;
     Rect screen { 0, 0, screenSize.x, screenSize.y };
     if (mCache == eRenderCache::TargetTexture)
@@ -108,7 +130,7 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
     // How many graphics at the bottom are unchanged this frame, and whether
     // the kept bottom layer still shows exactly its graphics.
     const bool keepBase = mCache == eRenderCache::OutputKeepsPixels;
-    bool baseValid = keepBase && mBase && !mBaseItems.empty() && mBaseSize == screenSize && mBaseBackground == background;
+    bool baseValid = keepBase && (mBase || mBaseSurface) && !mBaseItems.empty() && mBaseSize == screenSize && mBaseBackground == background;
     size_t baseEnd = 0, seen = 0, stable = 0, stableEnd = 0;
     bool stableOpen = true;
     for (size_t index = 0; index < items.size(); ++index) {
@@ -195,6 +217,16 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
     for (auto& region : mDamage) {
         area += region.Area();
         SDL_Rect px = ToPixels(region);
+        if (mRaster) {
+            // The kept bottom is copied row by row, else the background colour filled.
+            mRaster->SetClip({ px.x, px.y, px.w, px.h });
+            if (baseValid)
+                mRaster->CopyFrom(mBaseSurface, { px.x, px.y, px.w, px.h });
+            else
+                mRaster->Fill({ px.x, px.y, px.w, px.h }, Color32::From(background));
+            DrawRegion(items, region, baseValid ? baseEnd : 0);
+            continue;
+        }
         SDL_RenderSetClipRect(mRenderer, &px);
         if (baseValid) {
             SDL_RenderCopy(mRenderer, mBase, &px, &px);
@@ -210,7 +242,8 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
         SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
         DrawRegion(items, region, baseValid ? baseEnd : 0);
     }
-    SDL_RenderSetClipRect(mRenderer, nullptr);
+    if (mRenderer)
+        SDL_RenderSetClipRect(mRenderer, nullptr);
     if (mCache == eRenderCache::TargetTexture && mTarget) {
         SDL_SetRenderTarget(mRenderer, nullptr);
         SDL_RenderCopy(mRenderer, mTarget, nullptr, nullptr);
@@ -281,6 +314,10 @@ bool UIRenderer::ChangedArea(const Last& last, const DrawItem& item, const Rect&
 
 std::shared_ptr<Texture> UIRenderer::ReadPixels(Vec2 screenSize)
 {
+    if (mSurface) {
+        auto copy = Texture::FromSurface(mSurface);
+        return copy ? copy.Value() : nullptr;
+    }
     int w = int(screenSize.x), h = int(screenSize.y);
     auto out = std::make_shared<Texture>(w, h);
     if (!out->Surface())
@@ -308,6 +345,30 @@ void UIRenderer::DrawRegion(const std::vector<DrawItem>& items, const Rect& regi
 bool UIRenderer::BuildBase(const std::vector<DrawItem>& items, size_t end, Vec2 size)
 {
     mBaseItems.clear();
+    if (mRaster) {
+        if (mBaseSurface && (mBaseSurface->w != mSurface->w || mBaseSurface->h != mSurface->h)) {
+            SDL_FreeSurface(mBaseSurface);
+            mBaseSurface = nullptr;
+        }
+        if (!mBaseSurface) {
+            mBaseSurface = SDL_CreateRGBSurfaceWithFormat(0, mSurface->w, mSurface->h, 32, mSurface->format->format);
+            if (!mBaseSurface)
+                return false;
+        }
+        mBaseSize = size;
+        SoftwareRaster base(mBaseSurface);
+        base.Fill({ 0, 0, mBaseSurface->w, mBaseSurface->h }, Color32::From(background));
+        mActiveRaster = &base;
+        Rect screen { 0, 0, size.x, size.y };
+        for (size_t i = 0; i < end && i < items.size(); ++i)
+            if (items[i].graphic) {
+                DrawItemClipped(items[i], screen);
+                mBaseItems.push_back({ items[i].graphic->Id(), items[i].signature });
+            }
+        mActiveRaster = mRaster.get();
+        mBaseBackground = background;
+        return !mBaseItems.empty();
+    }
     if (mBase && mBaseSize != size) {
         SDL_DestroyTexture(mBase);
         mBase = nullptr;
@@ -350,6 +411,11 @@ void UIRenderer::DrawItemClipped(const DrawItem& item, const Rect& region)
     const UIMesh& mesh = item.graphic->GetMesh();
     if (mesh.Empty())
         return;
+    if (mActiveRaster) {
+        SDL_Rect px = ToPixels(clip);
+        DrawRaster(item, { px.x, px.y, px.w, px.h });
+        return;
+    }
     SDL_Texture* texture = nullptr;
     if (Texture* t = item.graphic->MainTexture()) {
         texture = t->GpuTexture(mRenderer);
@@ -367,11 +433,8 @@ void UIRenderer::DrawItemClipped(const DrawItem& item, const Rect& region)
         Vec2 p = item.toScreen.Apply(v.position);
         SDL_Vertex& o = verts[i];
         o.position = { p.x, p.y };
-        if (plainTint)
-            o.color = { v.color.r, v.color.g, v.color.b, v.color.a };
-        else
-            o.color = { Uint8(v.color.r * tint.r + 0.5f), Uint8(v.color.g * tint.g + 0.5f), Uint8(v.color.b * tint.b + 0.5f),
-                Uint8(v.color.a * std::clamp(tint.a, 0.0f, 1.0f) + 0.5f) };
+        Color32 c = plainTint ? v.color : Tinted(v.color, tint);
+        o.color = { c.r, c.g, c.b, c.a };
         o.tex_coord = { v.uv.x, v.uv.y };
         alphaSeen |= o.color.a;
     }
@@ -388,6 +451,38 @@ void UIRenderer::DrawItemClipped(const DrawItem& item, const Rect& region)
         ++mStats.lastDrawCalls;
         ++mStats.lastGraphicsDrawn;
     }
+}
+
+void UIRenderer::DrawRaster(const DrawItem& item, const RasterRect& clip)
+{
+    const UIMesh& mesh = item.graphic->GetMesh();
+    RasterPicture picture;
+    if (Texture* t = item.graphic->MainTexture()) {
+        const SDL_Surface* pixels = t->Surface();
+        if (!pixels || t->Width() <= 0 || t->Height() <= 0)
+            return; // FIXME: a picture whose pixels went to a window renderer only cannot be drawn here.
+        picture = { static_cast<const uint8_t*>(pixels->pixels), t->Width(), t->Height(), pixels->pitch, t->filterMode == eFilterMode::Bilinear };
+    }
+    auto& verts = mRasterVertices;
+    verts.resize(mesh.vertices.size());
+    const Color& tint = item.tint;
+    bool plainTint = tint == Color::White();
+    uint8_t alphaSeen = 0;
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const UIVertex& v = mesh.vertices[i];
+        RasterVertex& o = verts[i];
+        o.position = item.toScreen.Apply(v.position);
+        o.color = plainTint ? v.color : Tinted(v.color, tint);
+        o.uv = v.uv;
+        alphaSeen |= o.color.a;
+    }
+    // A clear graphic (a tap area) is in the draw list for pointers only.
+    if (alphaSeen == 0)
+        return;
+    mActiveRaster->SetClip(clip);
+    mActiveRaster->DrawTriangles(picture.pixels ? &picture : nullptr, verts, mesh.indices);
+    ++mStats.lastDrawCalls;
+    ++mStats.lastGraphicsDrawn;
 }
 
 namespace {

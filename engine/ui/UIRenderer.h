@@ -6,10 +6,12 @@
 
 #include "engine/core/Math.h"
 #include "engine/media/Texture.h"
+#include "engine/ui/SoftwareRaster.h"
 #include "engine/ui/UIMesh.h"
 #include "engine/ui/UISystem.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 
@@ -41,6 +43,9 @@ enum class eRenderCache {
 class UIRenderer {
 public:
     UIRenderer(SDL_Renderer* renderer, eRenderCache cache);
+    // Draws straight into `surface` (RGBA32 or ARGB8888) with our own
+    // rasteriser, keeping its pixels between frames: the software target.
+    explicit UIRenderer(SDL_Surface* surface);
     ~UIRenderer();
     UIRenderer(const UIRenderer&) = delete;
     UIRenderer& operator=(const UIRenderer&) = delete;
@@ -49,7 +54,7 @@ public:
     bool Render(const std::vector<DrawItem>& items, Vec2 screenSize);
     // The next Render() repaints everything (after a resize, a lost device).
     void InvalidateAll() { mFullNext = true; }
-    // The picture drawn so far: the kept texture, or the renderer's output.
+    // The picture drawn so far: the kept texture, the renderer's output or the surface.
     std::shared_ptr<Texture> ReadPixels(Vec2 screenSize);
     Color background = Color::Black();
     const RenderStats& Stats() const { return mStats; }
@@ -80,10 +85,17 @@ private:
     bool BuildBase(const std::vector<DrawItem>& items, size_t end, Vec2 size);
     void DrawSoftware(SDL_Texture* texture, const Texture* source, const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices);
     void DrawItemClipped(const DrawItem& item, const Rect& clip);
+    void DrawRaster(const DrawItem& item, const RasterRect& clip);
     bool EnsureTarget(Vec2 size);
 
-    SDL_Renderer* mRenderer;
+    SDL_Renderer* mRenderer = nullptr;
     eRenderCache mCache;
+    // Drawing into a surface of our own: the raster over it, and the one
+    // drawing now (the surface's, or the kept bottom layer's while it is built).
+    SDL_Surface* mSurface = nullptr;
+    std::unique_ptr<SoftwareRaster> mRaster;
+    SoftwareRaster* mActiveRaster = nullptr;
+    std::vector<RasterVertex> mRasterVertices;
     bool mSoftware = false;
     SDL_Texture* mTarget = nullptr;
     Vec2 mTargetSize;
@@ -99,6 +111,7 @@ private:
     // plain copy. Software drawing only; the graphics it holds, with their
     // signatures, in draw order.
     SDL_Texture* mBase = nullptr;
+    SDL_Surface* mBaseSurface = nullptr; // the same, drawing into a surface: copied row by row
     Vec2 mBaseSize;
     Color mBaseBackground;
     std::vector<std::pair<uint64_t, uint64_t>> mBaseItems;
