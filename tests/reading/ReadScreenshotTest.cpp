@@ -29,6 +29,7 @@
 #include "reading/TypewriterText.h"
 #include "reading/UIOption.h"
 #include "reading/UIRead.h"
+#include "tests/reading/ScreenProbe.h"
 #include "story/StoryEnums.h"
 #include "tests/framework/PanelTest.h"
 
@@ -40,49 +41,7 @@ constexpr const char* kBackground = "Read/main_interface_bg";
 constexpr const char* kBackgroundPath = "bg/office_rain.png";
 constexpr const char* kLineText = "雨夜的钟声响了三下，书房的门却从里面锁上了。管家说他整晚都在厨房，可他的鞋底沾着花园里的泥。";
 
-// Answers the screen's background requests with a built-in picture, as the
-// controller answers them from its chapter cache.
-class BackgroundSource : public LogicBase {
-public:
-    void Start() override
-    {
-        MsgIds = { ChannelLogic::GetBGTexture, ChannelLogic::NextContent, ChannelLogic::CommitOption };
-        RegistMsg(MsgIds);
-    }
-    void AnalysisMsg(MsgBase& msg) override
-    {
-        if (msg.MsgId != ChannelLogic::GetBGTexture)
-            return;
-        auto& request = msg.As<MsgAction<std::shared_ptr<Texture>>>();
-        if (request.Func)
-            request.Func(BuiltinPictures::GetTexture(kBackground));
-    }
-};
-
-int Distance(Color32 a, Color32 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
-
-template <class Fn>
-int CountPixels(const Texture& t, Rect r, Fn is)
-{
-    int n = 0;
-    for (int y = std::max(0, int(r.y)); y < std::min(t.Height(), int(r.YMax())); ++y)
-        for (int x = std::max(0, int(r.x)); x < std::min(t.Width(), int(r.XMax())); ++x)
-            n += is(x, y);
-    return n;
-}
-
-// Pixels of a screen rectangle far from one colour.
-int CountInk(const Texture& t, Rect r, Color32 bg)
-{
-    return CountPixels(t, r, [&](int x, int y) { return Distance(t.GetPixel(x, y), bg) > 90; });
-}
-
-// Pixels of a screen rectangle that changed between two pictures of the
-// same scene: what was drawn over it.
-int CountChanged(const Texture& before, const Texture& after, Rect r)
-{
-    return CountPixels(after, r, [&](int x, int y) { return Distance(before.GetPixel(x, y), after.GetPixel(x, y)) > 60; });
-}
+using namespace screenprobe;
 
 // Which pixels of a character's cell a glyph inked.
 std::vector<bool> InkPattern(const Texture& before, const Texture& after, Rect r)
@@ -92,14 +51,6 @@ std::vector<bool> InkPattern(const Texture& before, const Texture& after, Rect r
         for (int x = int(r.x); x < int(r.XMax()); ++x)
             bits.push_back(Distance(before.GetPixel(x, y), after.GetPixel(x, y)) > 60);
     return bits;
-}
-
-bool IsUnder(const Node* node, const Node* ancestor)
-{
-    for (; node; node = node->Parent())
-        if (node == ancestor)
-            return true;
-    return false;
 }
 
 class ReadScreenshotTest : public paneltest::PanelTest {

@@ -26,6 +26,7 @@
 #include "reading/AskSliderHelper.h"
 #include "reading/UIAsk.h"
 #include "reading/UIRead.h"
+#include "tests/reading/ScreenProbe.h"
 #include "story/StoryEnums.h"
 #include "tests/framework/PanelTest.h"
 
@@ -35,51 +36,7 @@ namespace {
 
 constexpr const char* kBackground = "Read/main_interface_bg";
 
-// Answers the reading screen's background requests with a built-in picture.
-class BackgroundSource : public LogicBase {
-public:
-    void Start() override
-    {
-        MsgIds = { ChannelLogic::GetBGTexture, ChannelLogic::CommitOption };
-        RegistMsg(MsgIds);
-    }
-    void AnalysisMsg(MsgBase& msg) override
-    {
-        if (msg.MsgId != ChannelLogic::GetBGTexture)
-            return;
-        auto& request = msg.As<MsgAction<std::shared_ptr<Texture>>>();
-        if (request.Func)
-            request.Func(BuiltinPictures::GetTexture(kBackground));
-    }
-};
-
-int Distance(Color32 a, Color32 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
-
-int CountChanged(const Texture& before, const Texture& after, Rect r)
-{
-    int n = 0;
-    for (int y = std::max(0, int(r.y)); y < std::min(after.Height(), int(r.YMax())); ++y)
-        for (int x = std::max(0, int(r.x)); x < std::min(after.Width(), int(r.XMax())); ++x)
-            n += Distance(before.GetPixel(x, y), after.GetPixel(x, y)) > 60;
-    return n;
-}
-
-int CountInk(const Texture& t, Rect r, Color32 bg)
-{
-    int n = 0;
-    for (int y = std::max(0, int(r.y)); y < std::min(t.Height(), int(r.YMax())); ++y)
-        for (int x = std::max(0, int(r.x)); x < std::min(t.Width(), int(r.XMax())); ++x)
-            n += Distance(t.GetPixel(x, y), bg) > 90;
-    return n;
-}
-
-bool IsUnder(const Node* node, const Node* ancestor)
-{
-    for (; node; node = node->Parent())
-        if (node == ancestor)
-            return true;
-    return false;
-}
+using namespace screenprobe;
 
 class UIAskScreenshotTest : public paneltest::PanelTest {
 protected:
