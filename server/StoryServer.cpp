@@ -1,6 +1,7 @@
 #include "server/StoryServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -111,6 +112,13 @@ engine::Result<int> StoryServer::Bind(const std::string& host, int port)
     if (!mHttp->is_valid())
         return engine::Result<int>::Fail("the TLS certificate or key cannot be loaded");
     mHost = host;
+    // The library's default also sets SO_REUSEPORT, with which a second
+    // server binds the same port and silently takes half the connections.
+    // Restarting on a port in TIME_WAIT is all that is wanted.
+    mHttp->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     if (port == 0) {
         int bound = mHttp->bind_to_any_port(host);
         if (bound <= 0)

@@ -639,3 +639,20 @@ TEST(StoryServerTlsTest, ServesTheApiOverHttps)
 }
 
 } // namespace
+
+// A second server on a port already served must fail to start, not share
+// the port and take part of the first one's connections.
+TEST_F(StoryServerTest, ASecondServerCannotTakeABusyPort)
+{
+    testkit::TempDir dir;
+    std::string command = "timeout 10 " + ServerProcess::Binary() + " --settings " + sServer->Dir() + "/server.json --story "
+        + ServerProcess::FixtureStory() + " --db " + dir.File("other.sqlite") + " --listen 127.0.0.1:" + std::to_string(sServer->Port())
+        + " > " + dir.File("out.txt") + " 2>&1";
+    int rc = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_NE(WEXITSTATUS(rc), 0);
+    EXPECT_NE(WEXITSTATUS(rc), 124) << "the second server ran until it was stopped";
+    std::ifstream out(dir.File("out.txt"));
+    std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("listening on"), std::string::npos) << text;
+}
