@@ -28,26 +28,13 @@
 #include "story/Constant.h"
 #include "story/StoryEnums.h"
 #include "tests/net/NetFixture.h"
+#include "tests/reading/ReadViewNodes.h"
 #include "tests/startup/update/UpdateFixture.h"
 
 namespace {
 
 using testkit::Catcher;
-
-JConInfo Line(int conid, int length, eConType type = eConType::Dialogue1)
-{
-    JConInfo con;
-    con.conid = conid;
-    con.chapterid = 12;
-    con.type = static_cast<int>(type);
-    std::string text;
-    for (int i = 0; i < length; ++i)
-        text += "字";
-    con.SetCont(text);
-    con.ShowText = text;
-    con.TextLength = length;
-    return con;
-}
+using readview::Line;
 
 // A white/black screen as the reading screen sees it: it shows for "white"
 // and "black", stays for "follow" and goes for anything else.
@@ -110,10 +97,7 @@ protected:
 
     void Show(const JConInfo& con, std::function<void()> playRes = nullptr)
     {
-        auto msg = std::make_shared<MsgUIOption>(ChannelUI::UIReadingContent);
-        msg->Con = con;
-        msg->ActionPlayRes = std::move(playRes);
-        sender->SendMsg(std::static_pointer_cast<MsgBase>(msg));
+        readview::SendNode(*sender, con, std::move(playRes));
         RunFrames(1);
     }
     std::vector<MsgUIEffect*> Overs() const { return effects->All<MsgUIEffect>(ChannelUI::UIShowEffectOver); }

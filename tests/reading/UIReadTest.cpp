@@ -25,30 +25,14 @@
 #include "startup/GlobalGameConfig.h"
 #include "story/StoryEnums.h"
 #include "tests/net/NetFixture.h"
+#include "tests/reading/ReadViewNodes.h"
 #include "tests/startup/update/UpdateFixture.h"
 
 namespace {
 
 using testkit::Catcher;
-
-// A node of `length` characters; typing it takes length × 50 ms, and the
-// soft edge of the reveal (three characters) runs out after that.
-JConInfo Line(int conid, int length, eConType type = eConType::Dialogue1)
-{
-    JConInfo con;
-    con.conid = conid;
-    con.chapterid = 12;
-    con.type = static_cast<int>(type);
-    std::string text;
-    for (int i = 0; i < length; ++i)
-        text += "字";
-    con.SetCont(text);
-    con.ShowText = text;
-    con.TextLength = length;
-    return con;
-}
-
-double TypingSeconds(int length) { return length == 0 ? 0 : (length + 3) * 0.05; }
+using readview::Line;
+using readview::TypingSeconds;
 
 class UIReadTest : public testkit::NetTest {
 protected:
@@ -77,10 +61,7 @@ protected:
 
     void Show(const JConInfo& con, std::function<void()> playRes = nullptr)
     {
-        auto msg = std::make_shared<MsgUIOption>(ChannelUI::UIReadingContent);
-        msg->Con = con;
-        msg->ActionPlayRes = std::move(playRes);
-        sender->SendMsg(std::static_pointer_cast<MsgBase>(msg));
+        readview::SendNode(*sender, con, std::move(playRes));
         RunFrames(1);
     }
     // A tap on the text area, as the event system delivers it.
