@@ -38,7 +38,8 @@ public:
     static constexpr const char* ASK_DIGIT_PREFIX = "Read/Ask/read_key_words_tutorial_time_number";
     static constexpr const char* COUNTDOWN_PREFIX = "Read/pieces_loading_time"; // 1, 2, 3
 
-    static constexpr std::array<UIPictureInfo, 79> All { {
+    // A plain array, so adding a picture is one line.
+    static constexpr UIPictureInfo All[] = {
         // Common panels
         { TOAST_BG, 96, 96, 40, 40, 40, 40 },
         { TOAST_RIGHT, 56, 56 },
@@ -129,7 +130,7 @@ public:
         { "Read/Ask/read_ask_tip_btn", 112, 112 },
         // Close-ups: the frame round a character's picture
         { "Read/read_special_frame", 160, 200, 48, 48, 48, 48 },
-    } };
+    };
 
     struct NumberedFamily {
         const char* prefix;

@@ -8,6 +8,7 @@
 #include "engine/ui/Slider.h"
 #include "framework/DwpoColor.h"
 #include "framework/Prefabs.h"
+#include "framework/UINodes.h"
 #include "framework/UIPictures.h"
 #include "reading/AskSelectPoint.h"
 #include "reading/AskSliderHelper.h"
@@ -25,14 +26,7 @@ constexpr engine::Vec2 kStonePlaces[UIAsk::STONE_COUNT] = {
     { -560, 130 }, { 0, 130 }, { 560, 130 }, { -560, -40 }, { 0, -40 }, { 560, -40 },
 };
 
-engine::Node* MakeNode(const char* name, engine::Node* parent, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size)
-{
-    auto* node = engine::Node::Create(name, parent);
-    node->Rect().anchorMin = node->Rect().anchorMax = anchor;
-    node->Rect().anchoredPosition = pos;
-    node->Rect().sizeDelta = size;
-    return node;
-}
+using UINodes::MakeNode;
 
 engine::Image* MakeImage(engine::Node* node, const char* picture)
 {

@@ -9,6 +9,7 @@
 #include "engine/ui/RawImage.h"
 #include "framework/Prefabs.h"
 #include "framework/UIParticleSystem.h"
+#include "framework/UINodes.h"
 #include "framework/UIPictures.h"
 #include "reading/TypewriterText.h"
 #include "reading/UIFadeAnimator.h"
@@ -16,22 +17,8 @@
 #include "reading/UIReadTopMenu.h"
 
 namespace {
-engine::Node* MakeNode(const char* name, engine::Node* parent, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size)
-{
-    auto* node = engine::Node::Create(name, parent);
-    node->Rect().anchorMin = node->Rect().anchorMax = anchor;
-    node->Rect().anchoredPosition = pos;
-    node->Rect().sizeDelta = size;
-    return node;
-}
-
-engine::Image* MakeImage(engine::Node* node, std::shared_ptr<engine::Sprite> sprite, bool raycast = false)
-{
-    auto* image = node->AddComponent<engine::Image>();
-    image->SetSprite(std::move(sprite));
-    image->raycastTarget = raycast;
-    return image;
-}
+using UINodes::MakeImage;
+using UINodes::MakeNode;
 
 engine::Button* MakeButton(const char* name, engine::Node* parent, engine::Vec2 pos, const char* picture,
     engine::Vec2 anchor = { 1, 0 }, engine::Vec2 size = { 112, 112 })
