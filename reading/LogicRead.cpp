@@ -216,6 +216,7 @@ void LogicRead::DoShowRead(const JStartRead& read)
 void LogicRead::DoShowStartChapter(const JChapterinfo& chapter, JShowinfo showinfo)
 {
     StopAllCoroutines();
+    mChapterLoading = true;
     mCurrChapterInfo = chapter;
     mISComplete = chapter.iscomplete;
     StartCoroutine(ShowChapterInfo(chapter.chapterid, {}, showinfo));
@@ -224,6 +225,7 @@ void LogicRead::DoShowStartChapter(const JChapterinfo& chapter, JShowinfo showin
 void LogicRead::OpenChapter(const JChapterinfo& chapter, JStoreinfo storeinfo, JShowinfo showinfo)
 {
     mISComplete = chapter.iscomplete;
+    mChapterLoading = true;
     StartCoroutine(ShowChapterInfo(chapter.chapterid, std::move(storeinfo), showinfo));
 }
 
@@ -502,6 +504,14 @@ void LogicRead::ReleaseHeldNode(int conid)
     mReadingTrigger(true);
 }
 
+void LogicRead::StopHoldingNode(int conid)
+{
+    if (!mHeldByNode || !mCurrCont || mCurrCont->conid != conid)
+        return;
+    Log::Warning("节点" + std::to_string(conid) + "无法显示它等待的内容，改为点击继续");
+    mHeldByNode = false;
+}
+
 // ---- stepping one node ----
 
 Task LogicRead::DoContentJob(JConInfo con)
@@ -579,6 +589,12 @@ void LogicRead::StartNodeAction(const JConInfo& con)
 
 void LogicRead::RepeatContent()
 {
+    // The node of a chapter being left (a branch point that entered its
+    // branch) is not stepped again while the next chapter loads.
+    if (mChapterLoading) {
+        Log::Info("章节加载中，忽略重复节点");
+        return;
+    }
     if (mCurrCont)
         StartCoroutine(DoContentJob(*mCurrCont));
 }

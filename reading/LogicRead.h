@@ -63,6 +63,10 @@ public:
     void ShowCollectDebris(int id);
     void CheckReaone(int conid);
     void StopSayRole(const JRoleInfo& speaker);
+    // The view could not show what the node `conid` waits for (a choice of
+    // a kind it does not know, a panel that is missing): the node stops
+    // holding the reader and goes on like a plain line.
+    void StopHoldingNode(int conid);
     void Hide();
     void UnloadAllAsset();
 

@@ -26,6 +26,7 @@
 
 namespace {
 constexpr int kSingle = static_cast<int>(eOptionType::OPT_TYPE_SINGLE);
+constexpr int kPartner = static_cast<int>(eOptionType::OPT_TYPE_PARTNER);
 constexpr int kMulti = static_cast<int>(eOptionType::OPT_TYPE_MULTI);
 constexpr int kRetry = static_cast<int>(eOptionType::OPT_TYPE_RETRY);
 }
@@ -116,7 +117,8 @@ void UIOption::DOShowOption(const std::vector<int>& greyedIds)
     engine::Node::MarkSceneDirty();
     engine::UISystem::Instance().UpdateLayout();
 
-    if (mOptype == kSingle || mOptype == kRetry) {
+    // A partner choice (who goes with the lead) is a single choice.
+    if (mOptype == kSingle || mOptype == kPartner || mOptype == kRetry) {
         if (mConInfo.optime <= 0) {
             if (mPanelCountDown)
                 mPanelCountDown->SetActive(false);

@@ -348,8 +348,10 @@ void UIRead::DoReadingContent(const JConInfo& con, std::function<void()> playRes
 
 void UIRead::ShowDialog(const JConInfo& con, std::function<void()> playRes)
 {
-    // A choice or a clue holds the reader here whatever the reading state.
-    if (con.HasOption() || con.HasClue())
+    // A choice or a clue holds the reader here whatever the reading state;
+    // one the view cannot show (or a clue tag without a fragment to collect)
+    // would hold for good, and reads on as a line instead.
+    if (OptionMsgFor(con) != 0 || (con.HasClue() && QznUtils::HasDebris(con.Cont()) > 0))
         ChangeNextState(eNextState::STATE_WAIT);
     if (mWhiteBlackEffect)
         mWhiteBlackEffect->ShowEffect(con);
@@ -516,9 +518,17 @@ void UIRead::ShowDialogTip(const JConInfo& con)
 
 void UIRead::OnTextPlayComplete(const JConInfo& con)
 {
+    // Whether a choice panel holds the reader now.
+    bool choiceShown = false;
     if (con.HasOption()) {
         engine::Log::Info("存在选项，显示：" + std::to_string(con.conid));
-        StartShowOption(con);
+        choiceShown = StartShowOption(con);
+        if (!choiceShown) {
+            // Nothing will ever commit this choice: the node reads on as a line.
+            if (mLogic)
+                mLogic->StopHoldingNode(con.conid);
+            ChangeNextState(eNextState::STATE_ARROW);
+        }
     }
     if (int debris = QznUtils::HasDebris(con.Cont()); debris > 0) {
         ChangeReadState(eReadingState::Normal);
@@ -540,7 +550,7 @@ void UIRead::OnTextPlayComplete(const JConInfo& con)
             mLogic->CheckReaone(con.conid);
         return;
     }
-    if (!con.HasOption() && mIVNext)
+    if (!choiceShown && mIVNext)
         mIVNext->GetNode()->SetActive(true);
     if (mReadState == eReadingState::Auto) {
         // With a voice the end of the voice reads on instead.
@@ -558,29 +568,42 @@ void UIRead::OnTextPlayComplete(const JConInfo& con)
 
 // ---- choices ----
 
-void UIRead::StartShowOption(const JConInfo& con)
+uint16_t UIRead::OptionMsgFor(const JConInfo& con)
 {
-    ChangeReadState(eReadingState::Normal);
-    auto send = [this, &con](uint16_t id) {
-        auto msg = std::make_shared<MsgUIOption>(id);
-        msg->Con = con;
-        msg->answerList = con.answerList;
-        SendMsg(std::static_pointer_cast<MsgBase>(msg));
-    };
+    if (!con.HasOption())
+        return 0;
+    uint16_t id = 0;
     switch (static_cast<eOptionType>(con.optype)) {
+    // A partner choice (who goes along) is picked and committed like a single choice.
     case eOptionType::OPT_TYPE_SINGLE:
-    case eOptionType::OPT_TYPE_RETRY: send(ChannelUI::UIShowOption); break;
-    case eOptionType::OPT_TYPE_MULTI:
-        SendMsg(MsgData<eSoundType>(ChannelAudio::EffectType, eSoundType::TYPE_MULTI_OPTION_SHOW));
-        send(ChannelUI::UIShowOption);
-        FirstTimeGuide(Constant::SP_FIRST_MULTI_OPTION, eGuideType::TYPE_MULTI_OPTION);
-        break;
-    case eOptionType::OPT_TYPE_ASK:
-        send(ChannelUI::UIShowAsk);
-        FirstTimeGuide(Constant::SP_FIRST_ASK, eGuideType::TYPE_ASK);
-        break;
-    default: break;
+    case eOptionType::OPT_TYPE_PARTNER:
+    case eOptionType::OPT_TYPE_RETRY:
+    case eOptionType::OPT_TYPE_MULTI: id = ChannelUI::UIShowOption; break;
+    case eOptionType::OPT_TYPE_ASK: id = ChannelUI::UIShowAsk; break;
+    default: return 0;
     }
+    return HasEffectPanel(id) ? id : 0;
+}
+
+bool UIRead::StartShowOption(const JConInfo& con)
+{
+    const uint16_t id = OptionMsgFor(con);
+    if (id == 0) {
+        engine::Log::Warning("无法显示选项（类型" + std::to_string(con.optype) + "），继续阅读");
+        return false;
+    }
+    ChangeReadState(eReadingState::Normal);
+    auto msg = std::make_shared<MsgUIOption>(id);
+    msg->Con = con;
+    msg->answerList = con.answerList;
+    if (con.optype == static_cast<int>(eOptionType::OPT_TYPE_MULTI))
+        SendMsg(MsgData<eSoundType>(ChannelAudio::EffectType, eSoundType::TYPE_MULTI_OPTION_SHOW));
+    SendMsg(std::static_pointer_cast<MsgBase>(msg));
+    if (con.optype == static_cast<int>(eOptionType::OPT_TYPE_MULTI))
+        FirstTimeGuide(Constant::SP_FIRST_MULTI_OPTION, eGuideType::TYPE_MULTI_OPTION);
+    else if (con.optype == static_cast<int>(eOptionType::OPT_TYPE_ASK))
+        FirstTimeGuide(Constant::SP_FIRST_ASK, eGuideType::TYPE_ASK);
+    return true;
 }
 
 void UIRead::FirstTimeGuide(const char* key, eGuideType type)

@@ -157,7 +157,13 @@ private:
     // (or hiding the screen) has replaced it.
     std::function<void()> ForThisNode(std::function<void()> step);
     void OnTextPlayComplete(const JConInfo& con);
-    void StartShowOption(const JConInfo& con);
+    // Shows the node's choice on its panel; false when no panel can take it
+    // (a kind of choice the view does not know, or no panel listening), and
+    // then the node is read on like a plain line.
+    bool StartShowOption(const JConInfo& con);
+    // The message that shows the node's choice on a listening panel; 0 when
+    // the node has none or the view cannot show it.
+    static uint16_t OptionMsgFor(const JConInfo& con);
     void DoBtnDialogClick();
     void SendNext();
     void CancelAutoNext();

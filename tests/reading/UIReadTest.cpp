@@ -262,6 +262,68 @@ TEST_F(UIReadTest, ANodeWithOptionsShowsTheChoiceAfterTyping)
     }
 }
 
+// A partner choice is shown as a single choice; a kind the screen does not
+// know would never be committed, so it reads on like a line (by itself too).
+TEST_F(UIReadTest, EveryKnownKindOfChoiceIsShownAndAnUnknownOneReadsOn)
+{
+    struct Case { int optype; eReadingState state; bool shown; };
+    for (auto [optype, state, shown] : std::initializer_list<Case> {
+             { 1, eReadingState::Normal, true }, { 2, eReadingState::Normal, true }, { 3, eReadingState::Normal, true },
+             { 3, eReadingState::Auto, true }, { 4, eReadingState::Normal, true }, { 7, eReadingState::Normal, false },
+             { 7, eReadingState::Auto, false }, { 0, eReadingState::Normal, false } }) {
+        UIRead::mReadState = state;
+        panel->ChangeNextState(eNextState::STATE_ARROW);
+        UIRead::mReadState = state;
+        logic->got.clear();
+        ui->got.clear();
+        auto con = Line(7, 10);
+        con.optype = optype;
+        con.optionlist = { { 71, "沈青禾", optype }, { 72, "阿烛", optype } };
+        Show(con);
+        RunFor(3);
+        EXPECT_EQ(Options().size(), shown ? 1u : 0u) << "optype " << optype;
+        if (shown) {
+            EXPECT_EQ(panel->mNextState, eNextState::STATE_WAIT) << "optype " << optype;
+            Tap();
+            EXPECT_EQ(Nexts(), 0) << "the choice holds the reader, optype " << optype;
+        } else if (state == eReadingState::Auto) {
+            EXPECT_EQ(Nexts(), 1) << "automatic reading goes on, optype " << optype;
+        } else {
+            EXPECT_TRUE(panel->mIVNext->GetNode()->ActiveSelf());
+            Tap();
+            EXPECT_EQ(Nexts(), 1) << "a tap reads on, optype " << optype;
+        }
+        RunFor(1);
+    }
+}
+
+// Without a panel to show it a choice could never be made: reading goes on.
+// A clue tag without a fragment to collect holds nothing either.
+TEST_F(UIReadTest, NothingHoldsTheReaderThatNoPanelWillRelease)
+{
+    engine::Node::Destroy(ui->GetNode());
+    RunFrames(1);
+    auto choice = Line(7, 10);
+    choice.optype = static_cast<int>(eOptionType::OPT_TYPE_SINGLE);
+    choice.optionlist = { { 71, "先去书房", 1 } };
+    auto ask = choice;
+    ask.conid = 8;
+    ask.optype = static_cast<int>(eOptionType::OPT_TYPE_ASK);
+    auto clue = Line(9, 0);
+    clue.SetCont("{clue:}没有编号的线索{/clue}");
+    clue.ShowText = "没有编号的线索";
+    clue.TextLength = 7;
+    for (const auto& con : { choice, ask, clue }) {
+        logic->got.clear();
+        Show(con);
+        RunFor(3);
+        EXPECT_NE(panel->mNextState, eNextState::STATE_WAIT) << con.conid;
+        Tap();
+        EXPECT_EQ(Nexts(), 1) << con.conid;
+        RunFor(1);
+    }
+}
+
 TEST_F(UIReadTest, AQuestioningNodeGoesToTheQuestioningPanel)
 {
     auto con = Line(8, 4);

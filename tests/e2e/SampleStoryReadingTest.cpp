@@ -1,0 +1,228 @@
+// The sample story 《雾港钟声》 read on the real reading screen and choice
+// panel, against the real storyserver serving the story the build compiled,
+// with the build's pictures, rigs and voices.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Time.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Preferences.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Toggle.h"
+#include "framework/LogicBaseThread.h"
+#include "framework/Prefabs.h"
+#include "framework/StoryMsgRecords.h"
+#include "frontend/AudioVoicePlayer.h"
+#include "frontend/menu/LogicMainMenu.h"
+#include "frontend/menu/UIMainPanel.h"
+#include "net/HttpReq.h"
+#include "net/NetEnvironment.h"
+#include "net/SYSTEM_DEFINE.h"
+#include "net/commands/NetCommands.h"
+#include "reading/LogicRead.h"
+#include "reading/ToggleImageHelper.h"
+#include "reading/UIOption.h"
+#include "reading/UIRead.h"
+#include "resources/ResLocalFilesHelperNew.h"
+#include "startup/AppSettings.h"
+#include "startup/GlobalGameConfig.h"
+#include "startup/GlobalPath.h"
+#include "story/JGameDataMaps.h"
+#include "tests/server/ServerProcess.h"
+#include "tests/startup/update/UpdateFixture.h"
+#include "tools/storyc/ScriptParser.h"
+#include "tools/storyc/StoryCompiler.h"
+
+using engine::Node;
+using testkit::Catcher;
+
+namespace {
+
+constexpr const char* kAccount = "reader";
+constexpr const char* kPassword = "雾港secret";
+
+// What the reading screen was handed, in order.
+class ShownNodes : public UIShowBase {
+public:
+    std::vector<JConInfo> shown;
+    void Start() override
+    {
+        MsgIds = { ChannelUI::UIReadingContent };
+        RegistMsg(MsgIds);
+    }
+    void AnalysisMsg(MsgBase& msg) override { shown.push_back(msg.As<MsgUIOption>().Con); }
+};
+
+class SampleStoryReadingTest : public testkit::BusTest {
+protected:
+    void SetUp() override
+    {
+        BusTest::SetUp();
+        UIRead::mReadState = eReadingState::Normal;
+        // The labels and ids of the story, as the build's compiler gave them.
+        storyc::Diagnostics diagnostics;
+        storyc::ScriptParser parser(diagnostics);
+        ASSERT_TRUE(parser.ParsePath(SAMPLE_STORY));
+        compiled = storyc::StoryCompiler(parser.Story(), diagnostics).Compile();
+        ASSERT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
+
+        const std::string build = DS_BUILD_DIR;
+        auto settings = nlohmann::json::parse(std::ifstream(build + "/settings.json"), nullptr, false);
+        ASSERT_TRUE(settings.is_object()) << "the build's settings.json is missing";
+        const std::string payloadKey = settings.value("payloadKey", "");
+        server.SetSetting("payloadkey", payloadKey);
+        ASSERT_TRUE(server.AddUser(kAccount, kPassword));
+        ASSERT_TRUE(server.Start(build + "/story-server"));
+
+        engine::Paths::SetPersistentDataPath(data.Path());
+        engine::Paths::SetStreamingAssetsPath(build + "/assets");
+        ASSERT_TRUE(engine::Preferences::Instance().Open(data.File("prefs.json")).Ok());
+        GlobalPath::InitPersistentDataPath();
+        GlobalGameConfig::Instance().Reset();
+        AppSettings app;
+        app.appKey = server.AppKey();
+        app.payloadKey = payloadKey;
+        app.serverPublicKey = server.PublicKey();
+        app.rigPackageExtension = "rig";
+        app.Apply();
+        NetEnvironment::Reset();
+        NetEnvironment::UseClientDefaults();
+        NetEnvironment::Instance().DeviceId = [] { return std::string("sample-reader"); };
+        NetEnvironment::Instance().VersionName = [] { return std::string("1.0.0"); };
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.Port());
+        SYSTEM_DEFINE::ServerUrlInfo = JServerUrl { url, url, { url } };
+        std::ifstream in(build + "/assets/CS/FilesCache/" + storyc::StoryCompiler::kGameDataFile, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto maps = JGameDataMaps::FormJson(text);
+        ASSERT_TRUE(maps) << maps.Error();
+        GlobalGameConfig::Instance().mResData = std::move(maps.Value());
+        GlobalGameConfig::Instance().mConfigData.config.emplace();
+
+        Node* root = centerNode;
+        root->AddComponent<LogicBaseThread>();
+        Node::Create("HttpReq", root)->AddComponent<HttpReq>();
+        Node::Create("Loader", root)->AddComponent<ResLocalFilesHelperNew>();
+        Node::Create("Voice", root)->AddComponent<AudioVoicePlayer>();
+        UIMainPanel::RegisterDefaultPrefab();
+        UIRead::RegisterDefaultPrefab();
+        UIOption::RegisterDefaultPrefab();
+        auto* panel = Prefabs::Instantiate("Prefabs/UIMainPanel", Root())->GetComponent<UIMainPanel>();
+        menu = Node::Create("LogicMainMenu")->AddComponent<LogicMainMenu>();
+        menu->mUI = panel;
+        panel->mLogic = menu;
+        read = Node::Create("LogicRead")->AddComponent<LogicRead>();
+        view = Prefabs::Instantiate(UIRead::PREFAB, Root())->GetComponent<UIRead>();
+        view->mLogic = read;
+        option = Prefabs::Instantiate(UIOption::PREFAB, Root())->GetComponent<UIOption>();
+        recorder = Node::Create("Shown")->AddComponent<ShownNodes>();
+        screens = Node::Create("Screens")->AddComponent<Catcher<UIBase>>(
+            std::vector<uint16_t> { ChannelUI::UIShowMenuControl, ChannelUI::UIShowToast, ChannelUI::UIShowDialogSure });
+        RunFrames(2);
+        NetCommands::AccountLogin(kAccount, kPassword).Send(menu);
+        ASSERT_TRUE(Until([&] { return !screens->All<MsgData<JNovelInfo>>(ChannelUI::UIShowMenuControl).empty(); }));
+    }
+    void TearDown() override
+    {
+        BusTest::TearDown();
+        UIRead::mReadState = eReadingState::Normal;
+        SYSTEM_DEFINE::ServerUrlInfo.reset();
+        NetEnvironment::Reset();
+        GlobalGameConfig::Instance().Reset();
+        engine::Paths::Reset();
+        GlobalPath::InitPersistentDataPath();
+    }
+
+    template <class Pred>
+    bool Until(Pred done, double seconds = 30) { return backend.RunUntil(done, seconds, 0.0005); }
+
+    // Opens chapter `chapter` at the node labelled `label`, as a revive does.
+    void OpenAt(const std::string& chapter, const std::string& label)
+    {
+        const JChapterinfo* info = GlobalGameConfig::Instance().mResData.GetChapterMapByID(compiled.chapterIds.at(chapter));
+        ASSERT_NE(info, nullptr) << chapter;
+        JStartRead start;
+        start.chapterinfo = *info;
+        start.showinfo.conid = compiled.nodeIds.at(label);
+        read->SendMsg(MsgData<JStartRead>(ChannelLogic::ShowReadWithRevive, start));
+        view->Display();
+    }
+    const JConInfo& Last() const { return recorder->shown.back(); }
+    bool UntilShown(size_t n, double seconds = 30) { return Until([&] { return recorder->shown.size() >= n; }, seconds); }
+    bool UntilTyped() { return Until([&] { return !view->ISRunningText(); }, 10); }
+    // The reader's tap on the text: after the click guard, and only once the
+    // tap area takes taps again (it is off while a server answer is awaited).
+    void Tap()
+    {
+        RunFor(UIRead::CLICK_GUARD_SECONDS + 0.05);
+        ASSERT_TRUE(Until([&] { return view->mBtnNext->IsInteractable(); }, 15));
+        view->OnNextClick();
+    }
+    // Reads on with taps until a node whose text begins with `text` is shown.
+    bool ReadUntil(const std::string& text, int maxTaps = 30)
+    {
+        for (int i = 0; i < maxTaps; ++i) {
+            if (!recorder->shown.empty() && Last().Cont().rfind(text, 0) == 0)
+                return true;
+            size_t before = recorder->shown.size();
+            UntilTyped();
+            Tap();
+            if (!UntilShown(before + 1, 15))
+                return false;
+        }
+        return !recorder->shown.empty() && Last().Cont().rfind(text, 0) == 0;
+    }
+    std::vector<std::string> OptionTitles() const
+    {
+        std::vector<std::string> out;
+        for (auto* helper : option->Options())
+            out.push_back(helper->mTVCont->Text());
+        return out;
+    }
+    // The reader's pick of option `index` once the options can be picked.
+    void Pick(size_t index)
+    {
+        ASSERT_TRUE(Until([&] { return option->Options().size() > index && option->Options()[index]->mToggle->IsInteractable(); }, 10));
+        option->Options()[index]->mToggle->OnSubmit();
+        RunFrames(1);
+    }
+
+    servertest::ServerProcess server;
+    testkit::TempDir data;
+    storyc::CompiledStory compiled;
+    LogicMainMenu* menu = nullptr;
+    LogicRead* read = nullptr;
+    UIRead* view = nullptr;
+    UIOption* option = nullptr;
+    ShownNodes* recorder = nullptr;
+    Catcher<UIBase>* screens = nullptr;
+};
+
+} // namespace
+
+// 「谁陪我去钟楼复查？」 is a partner choice: it is shown and committed like a
+// single choice, and the companion picked decides the branch that follows.
+TEST_F(SampleStoryReadingTest, ThePartnerChoiceIsShownAndLeadsIntoItsBranch)
+{
+    OpenAt("c3", "partner");
+    screens->got.clear();
+    ASSERT_TRUE(UntilShown(1));
+    EXPECT_EQ(Last().conid, compiled.nodeIds.at("partner"));
+    EXPECT_EQ(Last().optype, static_cast<int>(eOptionType::OPT_TYPE_PARTNER));
+    ASSERT_TRUE(Until([&] { return option->ISDisplay() && option->Options().size() == 2; }, 15)) << "the partner choice is on screen";
+    EXPECT_EQ(OptionTitles(), (std::vector<std::string> { "沈青禾", "阿烛" }));
+    EXPECT_FALSE(option->mPanelCountDown->ActiveSelf()) << "no clock without a time";
+
+    Pick(1);
+    ASSERT_TRUE(UntilShown(2, 15));
+    EXPECT_EQ(Last().Cont(), "我……我去。师父的钟，我也会修。");
+    RunFor(0.5);
+    EXPECT_FALSE(option->ISDisplay()) << "the committed choice closes";
+    // The branch point after it enters the workshop with the apprentice.
+    ASSERT_TRUE(ReadUntil("穿过后院的长廊"));
+    EXPECT_EQ(read->CurrChapterInfo().chapterid, compiled.chapterIds.at("workshop1"));
+    for (auto* toast : screens->All<MsgUIToast>(ChannelUI::UIShowToast))
+        ADD_FAILURE() << "toast: " << toast->Text;
+}
