@@ -25,6 +25,7 @@
 #include "frontend/menu/UIMainPanel.h"
 #include "net/HttpReq.h"
 #include "platform/BridgeDwpo.h"
+#include "platform/GroMoreAdUtils.h"
 #include "reading/AskTipHelper.h"
 #include "reading/LogicRead.h"
 #include "reading/PropPhotoHelper.h"
@@ -131,6 +132,7 @@ void ClientScene::Build(const ClientOptions& options)
     Node* services = Node::Create("Services", root);
     Node::Create("HttpReq", services)->AddComponent<HttpReq>();
     Node::Create("Bridge", services)->AddComponent<BridgeDwpo>();
+    Node::Create("GroMoreAdUtils", services)->AddComponent<GroMoreAdUtils>();
     Node::Create("ResLocalFilesHelperNew", services)->AddComponent<ResLocalFilesHelperNew>();
     Node::Create("DownloadHelper", services)->AddComponent<DownloadHelper>();
     Node::Create("ResUnZipHelperNew", services)->AddComponent<ResUnZipHelperNew>();

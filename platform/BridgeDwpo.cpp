@@ -1,6 +1,10 @@
 #include "platform/BridgeDwpo.h"
 
+#include "engine/core/Log.h"
 #include "engine/json/Json.h"
+#include "framework/LogicBaseThread.h"
+#include "platform/DwpoUmengAna.h"
+#include "platform/GroMoreAdUtils.h"
 #include "startup/GlobalGameConfig.h"
 
 void BridgeDwpo::Logout()
@@ -13,11 +17,80 @@ void BridgeDwpo::DeleteAccount() { Bridge::DeleteAccount(); }
 
 void BridgeDwpo::Share(const std::string& shareJson, int flag) { Bridge::Share(shareJson, flag); }
 
+void BridgeDwpo::SendStatus(int flag, int code, const std::string& errorMsg, eADStatus status)
+{
+    if (!Instance)
+        return;
+    PADInfo info;
+    info.flag = flag;
+    info.code = code;
+    info.errorMsg = errorMsg;
+    info.sceneType = ADSceneType;
+    info.status = static_cast<int>(status);
+    Instance->SendMsg(MsgData<PADInfo>::Create(ChannelRes::ShowAdStatus, std::move(info)));
+}
+
+void BridgeDwpo::Finish(uint64_t request)
+{
+    if (sADRequest == request)
+        sADRequest = 0;
+}
+
 void BridgeDwpo::ShowAD(MonoBase* requester, const std::string& placementId, int flag, const std::string& chapterId)
 {
-    // FIXME: the mediation SDK's load-and-show sequence arrives with the
-    // rewarded advertisements; until then the platform is asked directly.
+    // The bridge's flag describes the last advertisement started: a second
+    // start now would hand the first one's result to the second's screen.
+    if (sADRequest != 0) {
+        engine::Log::Warning("广告正在播放，拒绝新的广告请求：" + placementId);
+        if (Instance)
+            Instance->ShowToast("广告播放失败" + std::to_string(CODE_BUSY) + ",请重试", eToastIconType::TYPE_WRONG, 2);
+        return;
+    }
+    const uint64_t request = ++sADCount;
+    sADRequest = request;
+    if (requester)
+        requester->ShowLoading();
+    DwpoUmengAna::TrackEvent(DwpoUmengAna::EVENT_AD_START, { { DwpoUmengAna::AD_CODE, placementId }, { DwpoUmengAna::CID, chapterId } });
     Bridge::ShowAD(placementId, flag);
+    SendStatus(flag, 1, "", eADStatus::STATUS_PLAY_START);
+
+    auto info = std::make_shared<GroMoreInfo>();
+    info->codeId = placementId;
+    // The service may call back on any thread: the work waits for the main thread.
+    info->sucCallback = [request, flag, placementId, chapterId] {
+        LogicBaseThread::SafeCallback([request, flag, placementId, chapterId] {
+            if (sADRequest != request)
+                return;
+            Finish(request);
+            SendStatus(flag, 1, "", eADStatus::STATUS_WARD);
+            DwpoUmengAna::TrackEvent(DwpoUmengAna::EVENT_AD_SUCCESS, { { DwpoUmengAna::AD_CODE, placementId }, { DwpoUmengAna::CID, chapterId } });
+        });
+    };
+    info->failCallback = [request, flag, placementId, chapterId](int code, const std::string& message) {
+        LogicBaseThread::SafeCallback([request, flag, placementId, chapterId, code, message] {
+            if (sADRequest != request)
+                return;
+            Finish(request);
+            SendStatus(flag, code, message, eADStatus::STATUS_PLAY_FAIL);
+            DwpoUmengAna::TrackEvent(DwpoUmengAna::EVENT_AD_FAIL,
+                { { DwpoUmengAna::AD_CODE, placementId }, { DwpoUmengAna::CID, chapterId }, { DwpoUmengAna::MSG, message } });
+        });
+    };
+    if (!GroMoreAdUtils::Instance) {
+        engine::Log::Error("没有广告组件，广告无法播放");
+        info->failCallback(GroMoreAdUtils::CODE_NO_SERVICE, "no ad service");
+        return;
+    }
+    if (Instance)
+        Instance->SendMsg(MsgData<std::shared_ptr<GroMoreInfo>>::Create(ChannelLogic::ShowGroMore, info));
+    else
+        info->failCallback(GroMoreAdUtils::CODE_NO_SERVICE, "no bridge");
+}
+
+void BridgeDwpo::OnDestroy()
+{
+    sADRequest = 0;
+    Bridge::OnDestroy();
 }
 
 void BridgeDwpo::UploadRoleInfo()

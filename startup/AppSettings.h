@@ -17,7 +17,16 @@ struct AdSettings {
     std::string appId;
     std::string appName;
     std::string mediationConfig;
-    DS_JSON(dead, ask, ana, store, chapter, appId, appName, mediationConfig)
+    // The advertisement service gets this long to answer before a request
+    // ends as a failure: to load a video, and once one plays, between reports.
+    double loadTimeoutSeconds = 30;
+    double playTimeoutSeconds = 120;
+    // The desktop's own rewarded clip: the packaged trailer (relative to the
+    // packaged assets) and how long the reader watches it for the reward.
+    std::string trailer = "RewardTrailer.mp4";
+    double trailerSeconds = 15;
+    DS_JSON(dead, ask, ana, store, chapter, appId, appName, mediationConfig, loadTimeoutSeconds, playTimeoutSeconds,
+        trailer, trailerSeconds)
 };
 
 // The two store pages of the main menu, for the "hykb" store and for TapTap.
