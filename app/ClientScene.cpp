@@ -6,6 +6,7 @@
 
 #include "companions/LogicEntryStandIn.h"
 #include "companions/UIScreenStandIn.h"
+#include "companions/store/AsyncProgressHelper.h"
 
 #include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
@@ -151,6 +152,9 @@ void ClientScene::Build(const ClientOptions& options)
     Node* download = Instantiate("Prefabs/UIDownload", gCanvas);
     Node* entryPanel = Instantiate("Prefabs/UIEntry", gCanvas);
     auto* logicRead = Node::Create("LogicRead", root)->AddComponent<LogicRead>();
+    // The reader's place goes to the server through the synchroniser the controller owns.
+    auto* asyncHelper = logicRead->GetNode()->AddComponent<AsyncProgressHelper>();
+    logicRead->SetProgressSync(asyncHelper, asyncHelper->AliveToken());
     // With a window the reader reads on the reading screen (an auto-read
     // run there reads by itself on it); a headless run reads through the view
     // that prints each line. Only one view may serve the controller.

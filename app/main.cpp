@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/media/BuiltinPictures.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr const char* kVersionName = "1.0.0";
+constexpr double kQuitDrainSeconds = 3;
 
 void FillNetEnvironment(const std::string& dataDir)
 {
@@ -129,6 +131,15 @@ int main(int argc, char** argv)
             }
         });
     int rc = engine.Run(*backend);
+    // Requests sent while quitting (the reader's place, saved by the reading
+    // controller) get a few seconds to reach the server before the program ends.
+    const double drainUntil = backend->NowSeconds() + kQuitDrainSeconds;
+    for (double last = backend->NowSeconds(); engine::HttpClient::Instance().InFlight() > 0 && last < drainUntil;) {
+        backend->Sleep(1.0 / 60);
+        double now = backend->NowSeconds();
+        engine.Step(now - last);
+        last = now;
+    }
     if (!options.screenshot.empty()) {
         takePicture();
         if (!picture)

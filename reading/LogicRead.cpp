@@ -88,7 +88,7 @@ void LogicRead::Start()
 void LogicRead::OnDestroy()
 {
     Log::Info("阅读销毁");
-    // FIXME: stop the progress synchroniser's steps and clear its provider once it exists.
+    StopAsync();
     if (mCacheHelper)
         mCacheHelper->UnloadAllAsset();
     LogicBase::OnDestroy();
@@ -168,9 +168,9 @@ void LogicRead::ResetReadingState()
     mOptionResult.reset();
 }
 
-ReadPosition LogicRead::CurrentPosition() const
+AsyncBean LogicRead::CurrentPosition() const
 {
-    ReadPosition position;
+    AsyncBean position;
     position.chapterid = mCurrChapterInfo.chapterid;
     position.branchid = mCurrChapterInfo.branchid;
     position.issession = mCurrChapterInfo.issession;
@@ -185,6 +185,9 @@ ReadPosition LogicRead::CurrentPosition() const
 void LogicRead::DoShowRead(const JStartRead& read)
 {
     StopAllCoroutines();
+    // Until the new chapter's content starts, the place shown is still the
+    // old one under the new chapter's id: nothing may be synchronised.
+    StopAsync();
     ResetReadingState();
     mReadingMap.clear();
 
@@ -217,6 +220,7 @@ void LogicRead::DoShowStartChapter(const JChapterinfo& chapter, JShowinfo showin
 {
     StopAllCoroutines();
     mChapterLoading = true;
+    StopAsync();
     mCurrChapterInfo = chapter;
     mISComplete = chapter.iscomplete;
     StartCoroutine(ShowChapterInfo(chapter.chapterid, {}, showinfo));
@@ -282,8 +286,14 @@ Task LogicRead::ShowChapterInfo(int chapterid, JStoreinfo storeinfo, JShowinfo s
         mAskCount = mContCount;
     mReadingMap[mCurrChapterInfo.chapterid] = engine::Time::time;
     mFirstConID = contents.Value().front().conid;
+    // Before the reading step starts: its first node synchronises at once.
+    if (auto* sync = AsyncHelper())
+        sync->StartAsync([this, alive = AliveToken()]() -> std::optional<AsyncBean> {
+            if (alive.expired() || !mCurrCont)
+                return std::nullopt;
+            return CurrentPosition();
+        });
     StartCoroutine(StartReadingIE(std::move(contents.Value()), std::move(storeinfo), showinfo));
-    // FIXME: hand CurrentPosition to the progress synchroniser (StartAsync) once it exists.
 }
 
 void LogicRead::RequestContentFile(const JChapterinfo& chapter, std::shared_ptr<std::optional<ResKeyObject>> answer)
@@ -388,7 +398,9 @@ Task LogicRead::StartReadingIE(std::vector<JConInfo> contents, JStoreinfo storei
         if (TakeOptionJump())
             co_return;
         co_await DoContentJob(contents[i]);
-        // FIXME: at i == 0 tell the progress synchroniser to synchronise now (StartToAsync(false)).
+        if (i == 0)
+            if (auto* sync = AsyncHelper())
+                sync->StartToAsync(false);
         if (mCacheHelper)
             mCacheHelper->CacheNextFile();
         co_await WaitUntil([this] { return readingTrigger; });
@@ -723,7 +735,7 @@ void LogicRead::Hide()
 {
     StopAllCoroutines();
     ResetReadingState();
-    // FIXME: stop the progress synchroniser's steps and clear its provider and last node once it exists.
+    StopAsync();
     MsgUITopMenuPoint point;
     point.ClearAll = true;
     SendMsg(point);
@@ -746,8 +758,23 @@ void LogicRead::OnApplicationPause(bool paused)
 {
     if (!paused || !mUI || !mUI->IsDisplayed())
         return;
-    Log::Info("阅读暂停，开始同步存档");
-    // FIXME: set the synchroniser's mPreAsyncTime to the real time and DOSendAsync once it exists.
+    if (SendAsyncNow())
+        Log::Info("阅读暂停，开始同步存档");
+}
+
+void LogicRead::StopAsync()
+{
+    if (auto* sync = AsyncHelper())
+        sync->StopAsync();
+}
+
+bool LogicRead::SendAsyncNow()
+{
+    auto* sync = AsyncHelper();
+    if (!sync)
+        return false;
+    sync->SetPreAsyncTime(engine::Time::realtimeSinceStartup);
+    return sync->DOSendAsync();
 }
 
 void LogicRead::OnApplicationQuit()
@@ -758,4 +785,7 @@ void LogicRead::OnApplicationQuit()
     Track("#exit_chapter", { { "#cid", has ? std::to_string(mCurrChapterInfo.chapterid) : "" },
                                { "#bid", has ? std::to_string(mCurrChapterInfo.branchid) : "" } });
     AnyReadDuration();
+    // A desktop reader closes the window without pausing first: the place
+    // is saved here, and the program lets the request finish before it ends.
+    SendAsyncNow();
 }

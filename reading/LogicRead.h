@@ -9,6 +9,7 @@
 #include "engine/core/Task.h"
 #include "framework/MonoBase.h"
 #include "framework/StoryMsgRecords.h"
+#include "reading/IProgressSync.h"
 #include "reading/IReadView.h"
 #include "reading/ReadEnums.h"
 #include "resources/ResCacheFileHelper.h"
@@ -16,15 +17,6 @@
 #include "story/ReadingRecords.h"
 #include "story/StoryEnums.h"
 
-// The position the progress synchroniser saves: a reply node is saved as
-// the chapter node it answers (its `pconid`).
-struct ReadPosition {
-    int chapterid = 0;
-    int branchid = 0;
-    int issession = 0;
-    int firstConid = 0;
-    int conid = 0;
-};
 
 // The last committed choice: option ids in the order the reader picked them,
 // and the commit type (10 for an answer in a questioning scene, 0 otherwise).
@@ -76,7 +68,16 @@ public:
     void mReadingTrigger(bool value);
 
     // What the progress synchroniser is to save at this moment.
-    ReadPosition CurrentPosition() const;
+    AsyncBean CurrentPosition() const;
+
+    // The progress synchroniser (`alive` expires with it); without one the
+    // reader's place is simply not saved.
+    void SetProgressSync(IProgressSync* sync, std::weak_ptr<void> alive)
+    {
+        mAsyncHelper = sync;
+        mAsyncAlive = std::move(alive);
+    }
+    IProgressSync* AsyncHelper() const { return mAsyncAlive.expired() ? nullptr : mAsyncHelper; }
 
     // Resuming in the middle of a chapter: the nodes from `conid` on, the
     // first of them carrying the scene set by the nodes before it. The whole
@@ -182,4 +183,10 @@ private:
     bool mChapterLoading = true;
     IReadView* mUI = nullptr;
     std::map<int, double> mReadingMap;
+    IProgressSync* mAsyncHelper = nullptr;
+    std::weak_ptr<void> mAsyncAlive;
+    // Stops the synchroniser and forgets its provider and last node.
+    void StopAsync();
+    // Sends the place now, without the time check (pause, quit); true when sent.
+    bool SendAsyncNow();
 };

@@ -76,7 +76,8 @@ void LogicRead::DOShowCommitOption(MsgBase& msg)
     }
 
     mOptionResult = answer->data;
-    // FIXME: start the synchroniser's delayed synchronisation (1 s, no time check) once it exists.
+    if (auto* sync = AsyncHelper())
+        sync->StartStartToAsyncDelay(1, false);
     if (mOptionResult && !mOptionResult->isNull()) {
         SendAttrChangeTOUI(*mOptionResult);
         if (inAsk) {
@@ -308,7 +309,8 @@ void LogicRead::DOCollectDebrisDone()
     debris.CurrNum = -2;
     SendMsg(debris);
     mReadingTrigger(true);
-    // FIXME: start the synchroniser's delayed synchronisation once it exists.
+    if (auto* sync = AsyncHelper())
+        sync->StartStartToAsyncDelay(1, false);
 }
 
 // ---- the next chapter ----
@@ -492,7 +494,8 @@ void LogicRead::DOTopMenuClick(eReadTopMenuType type)
         setting.IntoType = 1;
         setting.ConInfo = *mCurrCont;
         SendMsg(setting);
-        // FIXME: tell the synchroniser to synchronise now with its time check (StartToAsync(true)) once it exists.
+        if (auto* sync = AsyncHelper())
+            sync->StartToAsync(true);
         break;
     }
     default: Log::Warning("未知的顶部菜单类型:" + std::to_string(static_cast<int>(type))); break;

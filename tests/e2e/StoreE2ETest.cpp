@@ -1,0 +1,248 @@
+// Keeping the reader's place end to end: the client's reading components,
+// the progress synchroniser and the save slots against the real storyserver
+// on loopback, with a small compiled story. Quitting is the engine's own
+// quit; starting again builds the client afresh on the same server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "companions/store/AsyncProgressHelper.h"
+#include "engine/core/Engine.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Preferences.h"
+#include "framework/LogicBaseThread.h"
+#include "framework/Prefabs.h"
+#include "framework/StoryMsgRecords.h"
+#include "frontend/menu/LogicMainMenu.h"
+#include "frontend/menu/UIMainPanel.h"
+#include "net/HttpReq.h"
+#include "net/NetEnvironment.h"
+#include "net/SYSTEM_DEFINE.h"
+#include "net/commands/NetCommands.h"
+#include "reading/LogicRead.h"
+#include "reading/UIRead.h"
+#include "resources/ResLocalFilesHelperNew.h"
+#include "startup/AppSettings.h"
+#include "startup/GlobalGameConfig.h"
+#include "startup/GlobalPath.h"
+#include "story/JGameDataMaps.h"
+#include "tests/server/ServerProcess.h"
+#include "tests/startup/update/UpdateFixture.h"
+#include "tools/storyc/PackageWriter.h"
+#include "tools/storyc/ScriptParser.h"
+#include "tools/storyc/StoryCompiler.h"
+
+using engine::Node;
+using testkit::Catcher;
+
+namespace {
+
+constexpr const char* kPassword = "雾港secret";
+
+void WriteSilence(const std::string& path, double seconds)
+{
+    const uint32_t rate = 8000, samples = static_cast<uint32_t>(seconds * rate), bytes = samples * 2;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    std::string zeros(bytes, '\0');
+    out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+}
+
+class ShownRecorder : public UIShowBase {
+public:
+    std::vector<JConInfo> shown;
+    void Start() override
+    {
+        MsgIds = { ChannelUI::UIReadingContent };
+        RegistMsg(MsgIds);
+    }
+    void AnalysisMsg(MsgBase& msg) override { shown.push_back(msg.As<MsgUIOption>().Con); }
+};
+
+class StoreE2ETest : public testkit::BusTest {
+protected:
+    void TearDown() override
+    {
+        BusTest::TearDown();
+        UIRead::mReadState = eReadingState::Normal;
+        SYSTEM_DEFINE::ServerUrlInfo.reset();
+        NetEnvironment::Reset();
+        GlobalGameConfig::Instance().Reset();
+        engine::Paths::Reset();
+        GlobalPath::InitPersistentDataPath();
+    }
+
+    // Compiles the story and starts the server on it with these accounts.
+    void Serve(const std::string& storyFile, std::vector<std::string> accounts)
+    {
+        storyc::Diagnostics diagnostics;
+        storyc::ScriptParser parser(diagnostics);
+        ASSERT_TRUE(parser.ParsePath(std::string(E2E_STORIES) + "/" + storyFile));
+        ASSERT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
+        compiled = storyc::StoryCompiler(parser.Story(), diagnostics).Compile();
+        ASSERT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
+        assets = work.File("assets");
+        const std::string story = work.File("story-server");
+        ASSERT_TRUE(storyc::PackageWriter(server.PayloadKey()).Write(compiled, assets, story));
+        filesCache = assets + "/CS/FilesCache/";
+        WriteSilence(filesCache + "bgm/rain.wav", 1.0);
+        for (auto& account : accounts)
+            ASSERT_TRUE(server.AddUser(account, kPassword));
+        ASSERT_TRUE(server.Start(story));
+    }
+
+    // Starts the client: its components on a fresh bus, logged in as
+    // `account` and on the main menu.
+    void Launch(const std::string& account)
+    {
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.Port());
+        engine::Paths::SetPersistentDataPath(work.File("data-" + account));
+        engine::Paths::SetStreamingAssetsPath(assets);
+        ASSERT_TRUE(engine::Preferences::Instance().Open(work.File("prefs-" + account + ".json")).Ok());
+        GlobalPath::InitPersistentDataPath();
+        GlobalGameConfig::Instance().Reset();
+        AppSettings app;
+        app.appKey = server.AppKey();
+        app.payloadKey = server.PayloadKey();
+        app.serverPublicKey = server.PublicKey();
+        app.Apply();
+        NetEnvironment::Reset();
+        NetEnvironment::UseClientDefaults();
+        NetEnvironment::Instance().DeviceId = [account] { return "e2e-" + account; };
+        NetEnvironment::Instance().VersionName = [] { return std::string("1.0.0"); };
+        SYSTEM_DEFINE::ServerUrlInfo = JServerUrl { url, url, { url } };
+        std::ifstream in(filesCache + storyc::StoryCompiler::kGameDataFile, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto maps = JGameDataMaps::FormJson(text);
+        ASSERT_TRUE(maps) << maps.Error();
+        GlobalGameConfig::Instance().mResData = std::move(maps.Value());
+        GlobalGameConfig::Instance().mConfigData.config.emplace();
+
+        Node* root = centerNode;
+        root->AddComponent<LogicBaseThread>();
+        httpReq = Node::Create("HttpReq", root)->AddComponent<HttpReq>();
+        Node::Create("Loader", root)->AddComponent<ResLocalFilesHelperNew>();
+        UIMainPanel::RegisterDefaultPrefab();
+        UIRead::RegisterDefaultPrefab();
+        auto* panel = Prefabs::Instantiate("Prefabs/UIMainPanel", Root())->GetComponent<UIMainPanel>();
+        menu = Node::Create("LogicMainMenu")->AddComponent<LogicMainMenu>();
+        menu->mUI = panel;
+        panel->mLogic = menu;
+        read = Node::Create("LogicRead")->AddComponent<LogicRead>();
+        sync = read->GetNode()->AddComponent<AsyncProgressHelper>();
+        read->SetProgressSync(sync, sync->AliveToken());
+        view = Prefabs::Instantiate(UIRead::PREFAB, Root())->GetComponent<UIRead>();
+        view->mLogic = read;
+        recorder = Node::Create("Shown")->AddComponent<ShownRecorder>();
+        screens = Node::Create("Screens")->AddComponent<Catcher<UIBase>>(std::vector<uint16_t> { ChannelUI::UIShowDialogSure,
+            ChannelUI::UIShowMenuControl, ChannelUI::UIShowToast });
+        audio = Node::Create("Audio")->AddComponent<Catcher<AudioBase>>(std::vector<uint16_t> { ChannelAudio::BGM });
+        RunFrames(2);
+        NetCommands::AccountLogin(account, kPassword).Send(menu);
+        ASSERT_TRUE(Until([&] { return !screens->All<MsgData<JNovelInfo>>(ChannelUI::UIShowMenuControl).empty(); }));
+    }
+
+    // The reader closes the client: the engine quits (every component hears
+    // it), the requests sent meanwhile finish as the program lets them, and
+    // the whole scene goes. The bus comes back empty for the next Launch.
+    void Quit()
+    {
+        engine::Engine::Instance().Quit();
+        RunFrames(1);
+        ASSERT_TRUE(Until([&] { return engine::HttpClient::Instance().InFlight() == 0 && httpReq->Running() == 0; }));
+        engine::Engine::Instance().Reset();
+        engine::Engine::Instance().SetBackend(&backend);
+        centerNode = Node::Create("MsgCenter");
+        center = centerNode->AddComponent<MsgCenter>();
+        recorder = nullptr;
+    }
+
+    // Continues reading as the menu's button does (or starts afresh).
+    void StartReading(bool replay) { NetCommands::StartRead(replay).Send(menu); }
+
+    // The cap is simulated time; each frame also pauses 5 ms of real time, so
+    // the server (and its password hashing on a busy machine) has at least
+    // 9 s of real time within the default cap.
+    template <class Pred>
+    bool Until(Pred done, double seconds = 30) { return backend.RunUntil(done, seconds, 0.005); }
+    size_t ShownCount() const { return recorder->shown.size(); }
+    const JConInfo& Last() const { return recorder->shown.back(); }
+    bool UntilShown(size_t n, double seconds = 30) { return Until([&] { return ShownCount() >= n; }, seconds); }
+    int Id(const std::string& label) const { return compiled.nodeIds.at(label); }
+    void Tap()
+    {
+        Until([&] { return !view->ISRunningText(); }, 10);
+        RunFor(UIRead::CLICK_GUARD_SECONDS + 0.05);
+        view->OnNextClick();
+    }
+    bool ReadUntil(const std::string& label, int maxTaps = 20)
+    {
+        for (int i = 0; i < maxTaps; ++i) {
+            if (!recorder->shown.empty() && Last().conid == Id(label))
+                return true;
+            size_t before = ShownCount();
+            Tap();
+            if (!UntilShown(before + 1, 10))
+                return false;
+        }
+        return false;
+    }
+    // Waits until the server has every request answered.
+    bool Settled() { return Until([&] { return httpReq->Running() == 0; }); }
+
+    servertest::ServerProcess server;
+    testkit::TempDir work;
+    storyc::CompiledStory compiled;
+    std::string assets, filesCache;
+    HttpReq* httpReq = nullptr;
+    LogicMainMenu* menu = nullptr;
+    LogicRead* read = nullptr;
+    AsyncProgressHelper* sync = nullptr;
+    UIRead* view = nullptr;
+    ShownRecorder* recorder = nullptr;
+    Catcher<UIBase>* screens = nullptr;
+    Catcher<AudioBase>* audio = nullptr;
+};
+
+} // namespace
+
+TEST_F(StoreE2ETest, QuittingKeepsThePlaceAndTheNextStartResumesThereWithItsScene)
+{
+    Serve("store.story", { "reader" });
+    Launch("reader");
+    StartReading(true);
+    ASSERT_TRUE(UntilShown(1));
+    ASSERT_TRUE(ReadUntil("four"));
+    ASSERT_TRUE(Settled());
+    Quit();
+
+    Launch("reader");
+    StartReading(false);
+    ASSERT_TRUE(UntilShown(1));
+    const JConInfo& resumed = Last();
+    EXPECT_EQ(resumed.conid, Id("four"));
+    EXPECT_EQ(resumed.bginfo.BgFile(), "black") << "the background set two nodes before";
+    EXPECT_EQ(resumed.bgmfile, "bgm/rain.wav");
+    EXPECT_EQ(resumed.skyinfo.skyid, 4) << "rain";
+    ASSERT_TRUE(Until([&] { return view->mPreBGPath == "black"; }, 10));
+    ASSERT_TRUE(Until([&] { return !audio->All<MsgData<std::shared_ptr<engine::AudioClip>>>(ChannelAudio::BGM).empty(); }, 120));
+    auto* bgm = audio->All<MsgData<std::shared_ptr<engine::AudioClip>>>(ChannelAudio::BGM).back();
+    ASSERT_NE(bgm->data, nullptr);
+    EXPECT_NE(bgm->data->Name().find("rain"), std::string::npos);
+}
