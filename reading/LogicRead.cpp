@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/media/AudioClip.h"
 #include "engine/platform/Paths.h"
+#include "framework/FormatTimeText.h"
 #include "framework/ResMsgRecords.h"
 #include "startup/GlobalGameConfig.h"
 #include "startup/GlobalPath.h"
@@ -57,14 +57,6 @@ std::vector<std::string> SplitPages(const std::string& text)
 }
 
 bool IsSceneValue(const std::string& value) { return !value.empty() && value != Constant::FOLLOW; }
-
-std::string DurationText(double seconds)
-{
-    long total = static_cast<long>(seconds);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
-    return buffer;
-}
 
 std::shared_ptr<MsgAudioClip> AudioMsg(uint16_t id, std::shared_ptr<engine::AudioClip> clip, int type = kPlayTypePlay)
 {
@@ -717,7 +709,7 @@ void LogicRead::ReportDuration(const std::string& event)
     Log::Info("统计阅读时长：" + std::to_string(it->second));
     double elapsed = std::max(0.0, engine::Time::time - it->second);
     Track(event, { { "#cid", std::to_string(mCurrChapterInfo.chapterid) },
-                     { "#time", std::to_string(static_cast<long>(elapsed)) }, { "#duration", DurationText(elapsed) } });
+                     { "#time", std::to_string(static_cast<long>(elapsed)) }, { "#duration", FormatTimeText(elapsed) } });
 }
 
 void LogicRead::AnyChapterDuration() { ReportDuration("#chapter_duration"); }

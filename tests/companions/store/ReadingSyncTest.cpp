@@ -134,6 +134,10 @@ TEST_F(ReadingSyncTest, SystemMenuPauseAndQuitSaveThePlace)
     read->OnApplicationQuit();
     Settle();
     EXPECT_EQ(SyncedConids(), (std::vector<int> { 1, 2, 3, 4 })) << "the quit";
+    // The reading time reported with the quit reads as the reader reads times.
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().name, "#read_duration");
+    EXPECT_EQ(events.back().values["#duration"], events.back().values["#time"] + "秒");
 }
 
 TEST_F(ReadingSyncTest, LeavingReadingStopsTheSynchroniser)
