@@ -6,6 +6,7 @@
 
 #include "companions/LogicEntryStandIn.h"
 #include "companions/UIScreenStandIn.h"
+#include "companions/name/UIInputName.h"
 #include "companions/store/AsyncProgressHelper.h"
 
 #include "engine/core/Node.h"
@@ -74,7 +75,6 @@ void BuildStandIns(Node* root, bool headless)
     auto* dialy = screen("UIDialyStandIn", { ChannelUI::UIDialyState });
     screen("UIReasonNoteStandIn", { ChannelUI::UIShowReasonNote });
     screen("UIStoreNewStandIn", { ChannelUI::UIShowStore });
-    screen("UIInputNameStandIn", { ChannelUI::UIShowInputName });
     screen("UISettingStandIn", { ChannelUI::UISettingState });
     screen("UISystemMStandIn", { ChannelUI::UISystemState });
     screen("UIFinishStandIn", { ChannelUI::UIFinishState });
@@ -119,6 +119,7 @@ void ClientScene::Build(const ClientOptions& options)
     UIMainPanel::RegisterDefaultPrefab();
     UILogin::RegisterDefaultPrefab();
     UIRead::RegisterDefaultPrefab();
+    UIInputName::RegisterDefaultPrefab();
     UIOption::RegisterDefaultPrefab();
     UIAsk::RegisterDefaultPrefab();
     AskTipHelper::RegisterDefaultPrefab();
@@ -188,6 +189,9 @@ void ClientScene::Build(const ClientOptions& options)
             tip->mAutoRetry = noReader;
     BuildSceneEffects();
     BuildStandIns(root, noReader);
+    if (Node* nameNode = Instantiate(UIInputName::PREFAB, gCanvas))
+        if (auto* name = nameNode->GetComponent<UIInputName>())
+            name->mAutoAnswer = noReader;
     Instantiate("Prefabs/ErrorUtils", gCanvas);
     Instantiate("Prefabs/UIDialogSure", gCanvas);
     Instantiate("Prefabs/UIToast", gCanvas);

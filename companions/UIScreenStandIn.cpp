@@ -1,8 +1,6 @@
 #include "companions/UIScreenStandIn.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
-#include "engine/ui/Utf8.h"
 #include "framework/DwpoString.h"
 #include "framework/StoryMsgRecords.h"
 #include "reading/ReadEnums.h"
@@ -10,28 +8,9 @@
 
 namespace {
 
-constexpr int kInputTypeStoreName = 1;
-
 std::string Num(int value) { return std::to_string(value); }
 
 std::string Where(int chapterid, int conid) { return "章节 " + Num(chapterid) + " · 节点 " + Num(conid); }
-
-std::string FirstChars(const std::string& text, size_t count)
-{
-    std::u32string chars = engine::utf8::Decode(text);
-    if (chars.size() > count)
-        chars.resize(count);
-    return engine::utf8::Encode(chars);
-}
-
-std::string TrimSpaces(const std::string& text)
-{
-    const char* space = " \t\r\n";
-    size_t from = text.find_first_not_of(space);
-    if (from == std::string::npos)
-        return {};
-    return text.substr(from, text.find_last_not_of(space) - from + 1);
-}
 
 const char* GuideText(int type)
 {
@@ -59,7 +38,6 @@ void UIScreenStandIn::AnalysisMsg(MsgBase& msg)
     switch (msg.MsgId) {
     case ChannelUI::UIShowStore: DoShowStore(msg); break;
     case ChannelUI::UIShowAskTip: DoShowAskTip(msg); break;
-    case ChannelUI::UIShowInputName: DoShowInputName(msg); break;
     case ChannelUI::UIShowAttrChange: DoShowAttrChange(msg); break;
     case ChannelUI::UIShowReasonNote: ShowOrHide(msg, "推理笔记"); break;
     case ChannelUI::UIShowCollectDebris: DoShowCollectDebris(msg); break;
@@ -129,41 +107,6 @@ void UIScreenStandIn::DoShowAskTip(MsgBase& msg)
     }
     card.button.clear();
     card.closeAfter = TIP_SECONDS;
-    Show(msg.MsgId, std::move(card));
-}
-
-void UIScreenStandIn::DoShowInputName(MsgBase& msg)
-{
-    auto& ask = msg.As<MsgUIInputName>();
-    if (!ask.Show) {
-        HideCard();
-        return;
-    }
-    const bool storeName = ask.Type == kInputTypeStoreName;
-    std::string proposal = FirstChars(TrimSpaces(ask.Text), NAME_MAX_CHARS);
-    auto sure = ask.ActionSure;
-    StandInCard card(storeName ? "存档名称" : "起名", {}, "确定");
-    card.input = true;
-    card.inputText = proposal;
-    card.inputHint = storeName ? "请输入存档名称" : "请输入你的名字";
-    // The panel stays until its owner hides it; a failed name can be tried again.
-    card.onButton = [this, sure] {
-        double now = engine::Time::unscaledTime;
-        if (!(now - mSureTime > SURE_INTERVAL))
-            return;
-        std::string name = InputText();
-        if (name.empty()) {
-            ShowToast("请输入内容");
-            return;
-        }
-        mSureTime = now;
-        if (sure)
-            sure(FirstChars(name, NAME_MAX_CHARS));
-    };
-    card.headless = [sure, proposal] {
-        if (sure)
-            sure(proposal);
-    };
     Show(msg.MsgId, std::move(card));
 }
 

@@ -18,8 +18,6 @@ public:
     // How long the notes that block nothing stay up.
     static constexpr double NOTE_SECONDS = 3.0;
     static constexpr double TIP_SECONDS = 2.0;
-    static constexpr double SURE_INTERVAL = 1.0;
-    static constexpr int NAME_MAX_CHARS = 8;
 
     // The UI ids this screen receives; set before it starts.
     std::vector<uint16_t> mScreenIds;
@@ -35,7 +33,6 @@ private:
     void ShowOrHide(MsgBase& msg, const char* title);
     void DoShowStore(MsgBase& msg);
     void DoShowAskTip(MsgBase& msg);
-    void DoShowInputName(MsgBase& msg);
     void DoShowAttrChange(MsgBase& msg);
     void DoShowCollectDebris(MsgBase& msg);
     void DoShowMaker(MsgBase& msg);
@@ -54,5 +51,4 @@ private:
     // The id whose card is shown (0 when none).
     uint16_t mShownId = 0;
     std::shared_ptr<MsgLogicDialy> mDialyEntry;
-    double mSureTime = -std::numeric_limits<double>::infinity();
 };
