@@ -9,6 +9,7 @@
 #include "engine/media/AudioClip.h"
 #include "engine/platform/Paths.h"
 #include "framework/FormatTimeText.h"
+#include "framework/ManagerBase.h"
 #include "framework/ResMsgRecords.h"
 #include "startup/GlobalGameConfig.h"
 #include "startup/GlobalPath.h"
@@ -55,6 +56,10 @@ std::vector<std::string> SplitPages(const std::string& text)
     pages.push_back(text.substr(from));
     return pages;
 }
+
+// Whether a screen listens for a UI message; a node must not wait for an
+// answer from a screen that is not there.
+bool HasScreenFor(uint16_t id) { return UIManager::Instance && UIManager::Instance->DicEventNodes.count(id) > 0; }
 
 bool IsSceneValue(const std::string& value) { return !value.empty() && value != Constant::FOLLOW; }
 
@@ -571,6 +576,11 @@ void LogicRead::StartNodeAction(const JConInfo& con)
             if (!alive.expired())
                 ReleaseHeldNode(conid);
         };
+        if (!HasScreenFor(ChannelUI::UIShowVideo)) {
+            Log::Warning("没有播放视频的界面，跳过视频：" + con.Cont());
+            ReleaseHeldNode(con.conid);
+            break;
+        }
         SendMsg(video);
         break;
     }
@@ -585,7 +595,15 @@ void LogicRead::StartNodeAction(const JConInfo& con)
     case eConType::ChangeCharacter101:
     case eConType::RecoverCharacter102: DOReplaceRoleName(con); break;
     case eConType::Property103: DOAttrCheck(con); break;
-    case eConType::NameEditr104: DOShowInputName(con); break;
+    case eConType::NameEditr104:
+        // Without the input box no name can be given: reading goes on with the story's own name.
+        if (!HasScreenFor(ChannelUI::UIShowInputName)) {
+            Log::Warning("没有输入名字的界面，跳过起名");
+            ReleaseHeldNode(con.conid);
+            break;
+        }
+        DOShowInputName(con);
+        break;
     case eConType::UnlockCharacter105: DOUnlockRoleDesc(con); break;
     default: break;
     }
@@ -662,23 +680,37 @@ void LogicRead::PlayContentRes(JConInfo con, int splitIndex)
 void LogicRead::PlayRoleVoices(const JConInfo& con, int splitIndex)
 {
     SendMsg(std::static_pointer_cast<MsgBase>(AudioMsg(ChannelAudio::EffectRole, nullptr, kPlayTypeStop)));
-    if (splitIndex < 0 || splitIndex >= static_cast<int>(con.voices.size()) || !mCacheHelper)
-        return;
-    const std::string& voice = con.voices[static_cast<size_t>(splitIndex)];
-    if (voice.empty())
+    if (con.voices.empty())
         return;
     JRoleInfo speaker = con.roledata.say;
-    mCacheHelper->TryGetAudio(voice, [this, alive = AliveToken(), speaker](ResCacheFileHelper::AudioPtr clip) {
+    // A voice that is not there, or does not load, has ended as far as the
+    // reader is concerned: automatic reading waits for the end of a voice
+    // and would otherwise wait for good.
+    auto voiceEnded = [this, alive = AliveToken(), speaker] {
         if (alive.expired())
             return;
-        auto msg = AudioMsg(ChannelAudio::EffectRole, clip, clip ? kPlayTypePlay : kPlayTypeStop);
-        msg->Func = [this, alive, speaker] {
-            if (alive.expired())
-                return;
-            StopSayRole(speaker);
-            if (mUI)
-                mUI->AutoNextCont();
-        };
+        StopSayRole(speaker);
+        if (mUI)
+            mUI->AutoNextCont();
+    };
+    const bool has = splitIndex >= 0 && splitIndex < static_cast<int>(con.voices.size())
+        && !con.voices[static_cast<size_t>(splitIndex)].empty() && mCacheHelper;
+    if (!has) {
+        Log::Warning("节点" + std::to_string(con.conid) + "没有这一页的语音");
+        voiceEnded();
+        return;
+    }
+    const std::string voice = con.voices[static_cast<size_t>(splitIndex)];
+    mCacheHelper->TryGetAudioOrFailure(voice, [this, alive = AliveToken(), voice, voiceEnded](ResCacheFileHelper::AudioPtr clip) {
+        if (alive.expired())
+            return;
+        if (!clip) {
+            Log::Warning("语音加载失败：" + voice);
+            voiceEnded();
+            return;
+        }
+        auto msg = AudioMsg(ChannelAudio::EffectRole, clip, kPlayTypePlay);
+        msg->Func = voiceEnded;
         SendMsg(std::static_pointer_cast<MsgBase>(msg));
     });
 }

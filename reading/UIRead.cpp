@@ -235,7 +235,11 @@ void UIRead::CompleteText()
 
 void UIRead::AutoNextCont()
 {
-    if (mReadState == eReadingState::Auto)
+    // The voice of the line has ended (or is missing). A voice shorter than
+    // its typing, or one that never loaded, leaves the going on to the end
+    // of the text.
+    mVoiceEnded = true;
+    if (mReadState == eReadingState::Auto && mTextDone)
         SendNext();
 }
 
@@ -314,6 +318,8 @@ std::function<void()> UIRead::ForThisNode(std::function<void()> step)
 void UIRead::DoReadingContent(const JConInfo& con, std::function<void()> playRes)
 {
     ++mNodeGeneration;
+    mVoiceEnded = false;
+    mTextDone = false;
     switch (static_cast<eConType>(con.type)) {
     case eConType::Video3:
     case eConType::NameEditr104: ChangeNextState(eNextState::STATE_WAIT); break;
@@ -351,7 +357,7 @@ void UIRead::ShowDialog(const JConInfo& con, std::function<void()> playRes)
     // A choice or a clue holds the reader here whatever the reading state;
     // one the view cannot show (or a clue tag without a fragment to collect)
     // would hold for good, and reads on as a line instead.
-    if (OptionMsgFor(con) != 0 || (con.HasClue() && QznUtils::HasDebris(con.Cont()) > 0))
+    if (OptionMsgFor(con) != 0 || CollectsClue(con))
         ChangeNextState(eNextState::STATE_WAIT);
     if (mWhiteBlackEffect)
         mWhiteBlackEffect->ShowEffect(con);
@@ -518,6 +524,7 @@ void UIRead::ShowDialogTip(const JConInfo& con)
 
 void UIRead::OnTextPlayComplete(const JConInfo& con)
 {
+    mTextDone = true;
     // Whether a choice panel holds the reader now.
     bool choiceShown = false;
     if (con.HasOption()) {
@@ -530,7 +537,7 @@ void UIRead::OnTextPlayComplete(const JConInfo& con)
             ChangeNextState(eNextState::STATE_ARROW);
         }
     }
-    if (int debris = QznUtils::HasDebris(con.Cont()); debris > 0) {
+    if (int debris = QznUtils::HasDebris(con.Cont()); debris > 0 && CollectsClue(con)) {
         ChangeReadState(eReadingState::Normal);
         if (mLogic)
             mLogic->ShowCollectDebris(debris);
@@ -553,8 +560,9 @@ void UIRead::OnTextPlayComplete(const JConInfo& con)
     if (!choiceShown && mIVNext)
         mIVNext->GetNode()->SetActive(true);
     if (mReadState == eReadingState::Auto) {
-        // With a voice the end of the voice reads on instead.
-        if (con.voices.empty()) {
+        // With a voice the end of the voice reads on instead, unless it has
+        // ended already (or never was).
+        if (con.voices.empty() || mVoiceEnded) {
             double delay = (con.TextLength / 10 + 1) * AUTO_SECONDS_PER_TEN_CHARS;
             CancelAutoNext();
             mAutoNext = Invoke([this] { mAutoNext = 0; SendNext(); }, delay);
@@ -583,6 +591,11 @@ uint16_t UIRead::OptionMsgFor(const JConInfo& con)
     default: return 0;
     }
     return HasEffectPanel(id) ? id : 0;
+}
+
+bool UIRead::CollectsClue(const JConInfo& con)
+{
+    return con.HasClue() && QznUtils::HasDebris(con.Cont()) > 0 && HasEffectPanel(ChannelUI::UIShowCollectDebris);
 }
 
 bool UIRead::StartShowOption(const JConInfo& con)

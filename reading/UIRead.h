@@ -164,6 +164,8 @@ private:
     // The message that shows the node's choice on a listening panel; 0 when
     // the node has none or the view cannot show it.
     static uint16_t OptionMsgFor(const JConInfo& con);
+    // Whether the node's text holds a clue fragment that a listening screen collects.
+    static bool CollectsClue(const JConInfo& con);
     void DoBtnDialogClick();
     void SendNext();
     void CancelAutoNext();
@@ -180,4 +182,7 @@ private:
     int mKeyListener = -1;
     bool mPulsing = false;
     bool mWired = false;
+    // The current line's voice has ended (or it has none that loads), and its text has been typed.
+    bool mVoiceEnded = false;
+    bool mTextDone = false;
 };

@@ -22,6 +22,9 @@ public:
     std::map<K, T> mDicTree;
     std::map<K, CallBack> MissionPool;
     std::vector<K> mHadSendReqList;
+    std::vector<K> mFailedList;
+    // Keys whose waiter is to be told of a failed load.
+    std::vector<K> mToldOfFailure;
 
     // Keeps the first entry of a key; a waiting callback gets the new entry.
     void AddRes(const K& k, T t)
@@ -60,6 +63,39 @@ public:
         PushMission(k, std::move(callBack));
     }
 
+    // Like TryGetResWhileCacheDone, but a load that failed (before or after
+    // the call) answers with a null entry: for a waiter that must go on
+    // either way, such as automatic reading waiting for a voice to end.
+    void TryGetResOrFailure(const K& k, CallBack callBack)
+    {
+        if (IsPresent(k)) {
+            if (callBack)
+                callBack(mDicTree[k]);
+            return;
+        }
+        if (std::find(mFailedList.begin(), mFailedList.end(), k) != mFailedList.end()) {
+            if (callBack)
+                callBack(T {});
+            return;
+        }
+        PushMission(k, std::move(callBack));
+        mToldOfFailure.push_back(k);
+    }
+
+    // The load of k failed; a waiter that asked to hear of it gets a null entry.
+    void MarkFailed(const K& k)
+    {
+        if (IsPresent(k))
+            return;
+        if (std::find(mFailedList.begin(), mFailedList.end(), k) == mFailedList.end())
+            mFailedList.push_back(k);
+        auto told = std::find(mToldOfFailure.begin(), mToldOfFailure.end(), k);
+        if (told == mToldOfFailure.end())
+            return;
+        mToldOfFailure.erase(told);
+        CheckMision(k, T {});
+    }
+
     // One waiter per key: a new one replaces the old, which is never called.
     void PushMission(const K& k, CallBack callBack)
     {
@@ -67,6 +103,7 @@ public:
             engine::Log::Error("重复请求时会将上一个请求移除，只返回最后一个请求");
             MissionPool.erase(it);
         }
+        std::erase(mToldOfFailure, k);
         MissionPool[k] = std::move(callBack);
     }
 
@@ -109,6 +146,8 @@ public:
         }
         for (const K& k : mHadSendReqList)
             engine::Log::Error(Text(k) + " 还加载未完成");
+        mFailedList.clear();
+        mToldOfFailure.clear();
     }
 
 private:

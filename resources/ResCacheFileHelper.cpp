@@ -55,12 +55,20 @@ void ResCacheFileHelper::RequestFiles(const JContentToCacheInfo& info)
 }
 
 namespace {
+// Stores what arrives for `key`; a failed load is marked so its waiter hears of it.
 template <class T>
-std::function<void(ResKeyObject)> AddTo(std::weak_ptr<CacheContainer<std::string, T>> weak, T (ResObject::*get)() const)
+std::function<void(ResKeyObject)> AddTo(
+    std::weak_ptr<CacheContainer<std::string, T>> weak, T (ResObject::*get)() const, std::string key)
 {
-    return [weak, get](ResKeyObject result) {
+    return [weak, get, key](ResKeyObject result) {
         auto container = weak.lock();
-        if (!container || result.first.empty() || result.second.IsNull())
+        if (!container)
+            return;
+        if (result.second.IsNull()) {
+            container->MarkFailed(key);
+            return;
+        }
+        if (result.first.empty())
             return;
         // An object of another kind is stored as absent.
         container->AddRes(result.first, (result.second.*get)());
@@ -76,9 +84,9 @@ void ResCacheFileHelper::Request(eFileType type, const std::string& key, const s
     msg->FileType = type;
     msg->ReqInfo = { key, path };
     switch (type) {
-    case eFileType::Texture: msg->SingleResCallBack = AddTo<TexturePtr>(mTextureContainer, &ResObject::Texture); break;
-    case eFileType::SpineObj: msg->SingleResCallBack = AddTo<RigPtr>(mSpineContainer, &ResObject::SpineObj); break;
-    case eFileType::Audio: msg->SingleResCallBack = AddTo<AudioPtr>(mAudioContainer, &ResObject::Audio); break;
+    case eFileType::Texture: msg->SingleResCallBack = AddTo<TexturePtr>(mTextureContainer, &ResObject::Texture, key); break;
+    case eFileType::SpineObj: msg->SingleResCallBack = AddTo<RigPtr>(mSpineContainer, &ResObject::SpineObj, key); break;
+    case eFileType::Audio: msg->SingleResCallBack = AddTo<AudioPtr>(mAudioContainer, &ResObject::Audio, key); break;
     default: return;
     }
     mMono->SendMsg(std::static_pointer_cast<MsgBase>(msg));
@@ -94,6 +102,11 @@ void ResCacheFileHelper::TryGetTexture2D(const std::string& key, std::function<v
 void ResCacheFileHelper::TryGetAudio(const std::string& key, std::function<void(AudioPtr)> callBack)
 {
     mAudioContainer->TryGetResWhileCacheDone(key, std::move(callBack));
+}
+
+void ResCacheFileHelper::TryGetAudioOrFailure(const std::string& key, std::function<void(AudioPtr)> callBack)
+{
+    mAudioContainer->TryGetResOrFailure(key, std::move(callBack));
 }
 
 void ResCacheFileHelper::UnloadAllAsset()

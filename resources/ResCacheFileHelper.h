@@ -37,6 +37,8 @@ public:
     RigPtr TryGetSpine(const std::string& key) const;
     void TryGetTexture2D(const std::string& key, std::function<void(TexturePtr)> callBack);
     void TryGetAudio(const std::string& key, std::function<void(AudioPtr)> callBack);
+    // Like TryGetAudio, but a clip that fails to load answers with none.
+    void TryGetAudioOrFailure(const std::string& key, std::function<void(AudioPtr)> callBack);
     void UnloadAllAsset();
 
     int mCurCacheCount() const { return curCacheCount; }

@@ -353,6 +353,17 @@ TEST_F(ReadingE2ETest, AutomaticReadingWaitsByLengthOrForTheVoice)
     ASSERT_TRUE(Until([&] { return Last().Cont() == "天晴了。"; }, 30)) << "auto reading reads into the next chapter";
 }
 
+TEST_F(ReadingE2ETest, AutomaticReadingGoesOnAcrossAPageWhoseVoiceIsMissing)
+{
+    Open("reading.story");
+    std::filesystem::remove(filesCache + "voice/page2.wav");
+    StartReading();
+    ASSERT_TRUE(UntilShown(1));
+    view->OnAutoClick();
+    ASSERT_TRUE(Until([&] { return ShownCount() >= 4 && Last().Cont() == "第二页。"; }, 30));
+    ASSERT_TRUE(Until([&] { return Last().Cont() == "最后一句。"; }, 30)) << "the page without its voice reads on";
+}
+
 TEST_F(ReadingE2ETest, FastReadingRunsThroughWithoutVoices)
 {
     Open("reading.story");

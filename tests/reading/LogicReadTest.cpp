@@ -253,6 +253,39 @@ TEST_F(ReadTest, SplitPagesCarryTheirOwnVoiceAndTheEffectOnlyOnTheFirst)
     EXPECT_TRUE(Seen(50314).empty());
 }
 
+// Automatic reading waits for the end of a page's voice: a page without
+// its voice, or whose clip does not load, has ended at once.
+TEST_F(ReadTest, AMissingOrFailedVoiceCountsAsEnded)
+{
+    struct Case { const char* name; std::vector<std::string> voices; int page; };
+    for (const auto& c : std::initializer_list<Case> { { "no voice for this page", { "v0.mp3" }, 1 },
+             { "an empty voice", { "" }, 0 }, { "a clip that fails to load", { "missing.mp3" }, 0 } }) {
+        GlobalGameConfig::Instance().mResData.chapter.clear();
+        ui->got.clear();
+        view.autoNext = 0;
+        JConInfo talk = Node(1, eConType::Dialogue1, c.page == 1 ? "一{split}二" : "一");
+        talk.voices = c.voices;
+        talk.roledata.say.roleid = 5;
+        AddChapter(Chapter(1, "c1.json"), { talk, Node(2, eConType::Aside0, "后") });
+        loader->audio = { "v0.mp3" };
+        JStartRead start;
+        start.chapterinfo = Chapter(1, "c1.json");
+        start.storeinfo.unlockrole = { 5 };
+        sender->SendMsg(MsgData<JStartRead>(ChannelLogic::ShowRead, start));
+        for (int page = 0; page <= c.page; ++page) {
+            ASSERT_TRUE(UntilShown(static_cast<size_t>(page) + 1)) << c.name;
+            if (page < c.page) {
+                Tap();
+                continue;
+            }
+            Shown().back()->ActionPlayRes();
+            RunFrames(3);
+            EXPECT_EQ(view.autoNext, 1) << c.name;
+            EXPECT_FALSE(ui->All<MsgUISpine>(ChannelUI::UISpineStopSay).empty()) << c.name << ": the speaker stops talking";
+        }
+    }
+}
+
 TEST_F(ReadTest, ResumingCarriesTheSceneOfTheSkippedNodes)
 {
     auto chapter = [] {
@@ -937,5 +970,56 @@ TEST_F(ReadTest, AChoiceOnTheLastNodePlaysItsRepliesBeforeTheChapterEnds)
         RunUntilIdle();
         EXPECT_EQ(ShownConids(), c.shown) << c.name;
         EXPECT_EQ(Seen(50205).size(), asked + c.nextChapterRequests) << c.name;
+    }
+}
+
+// Every node the controller holds has a way on when what it waits for never
+// comes: a choice the view cannot show, a missing screen, a failed answer.
+TEST_F(ReadTest, AHeldNodeWhoseReleaseNeverComesStillHasAWayOn)
+{
+    JConInfo unknownChoice = Node(1, eConType::Dialogue1, "未知的选择");
+    unknownChoice.optype = 7;
+    unknownChoice.optionlist = { JOption { 11, "甲", 7 } };
+    struct Case {
+        const char* name;
+        JConInfo node;
+        uint16_t missingScreen; // 0: every screen is there
+        int failingCmd;         // 0: the server answers
+        // What the view or the reader does about it; true when reading went on.
+        std::function<void(LogicRead&)> wayOn;
+    };
+    const std::initializer_list<Case> cases {
+        { "a choice of a kind the view cannot show", unknownChoice, 0, 0,
+            [&](LogicRead& r) { r.StopHoldingNode(1); Tap(); } },
+        { "a video without its player", Node(1, eConType::Video3, "v.mp4"), ChannelUI::UIShowVideo, 0, nullptr },
+        { "naming without the input box", Node(1, eConType::NameEditr104, ""), ChannelUI::UIShowInputName, 0, nullptr },
+        { "an attribute check that fails", Node(1, eConType::Property103, ""), 0, 50264,
+            [&](LogicRead& r) { Script(50264, { Ok(R"({"skulist":[]})") }); r.RepeatContent(); } },
+        { "a branch point that fails", Node(1, eConType::BranchPoint100, ""), 0, 50262,
+            [&](LogicRead& r) { Script(50262, { Ok("{}") }); r.RepeatContent(); } },
+    };
+    for (const auto& c : cases) {
+        GlobalGameConfig::Instance().mResData.chapter.clear();
+        ui->got.clear();
+        Script(50264, { Ok(R"({"skulist":[]})") });
+        Script(50262, { Ok("{}") });
+        if (c.failingCmd)
+            Script(c.failingCmd, { Fail("服务器忙") });
+        if (c.missingScreen)
+            ui->UnRegistMsg({ c.missingScreen });
+        AddChapter(Chapter(1, "c1.json"), { c.node, Node(2, eConType::Aside0, "后") });
+        sender->SendMsg(MsgData<JChapterinfo>(ChannelLogic::ShowReadWithEgg, Chapter(1, "")));
+        ASSERT_TRUE(UntilShown(1)) << c.name;
+        RunUntilIdle();
+        RunFrames(5);
+        if (c.failingCmd)
+            EXPECT_FALSE(Toasts().empty()) << c.name << ": the failure is told";
+        if (c.wayOn) {
+            EXPECT_EQ(ShownCount(), 1u) << c.name << ": held until its way on";
+            c.wayOn(*read);
+        }
+        EXPECT_TRUE(RunUntilDone([&] { return LastShownConid() == 2; }, 10)) << c.name;
+        if (c.missingScreen)
+            ui->RegistMsg({ c.missingScreen });
     }
 }

@@ -192,6 +192,25 @@ TEST_F(UIReadTest, AutoReadingWaitsForTheVoiceAndIgnoresTaps)
     EXPECT_EQ(Nexts(), 1);
 }
 
+// A voice that ends (or turns out missing) while its line is still typed
+// leaves the line to read on like one without a voice.
+TEST_F(UIReadTest, AVoiceEndedBeforeItsTextWaitsForTheText)
+{
+    panel->ChangeReadState(eReadingState::Auto);
+    logic->got.clear();
+    auto con = Line(1, 10);
+    con.voices = { "v1.ogg" };
+    Show(con, [this] { panel->AutoNextCont(); });
+    EXPECT_TRUE(panel->ISRunningText());
+    EXPECT_EQ(Nexts(), 0) << "not while the line is typed";
+    RunFor(TypingSeconds(10) + 0.05);
+    ASSERT_FALSE(panel->ISRunningText());
+    RunFor((10 / 10 + 1) * UIRead::AUTO_SECONDS_PER_TEN_CHARS - 0.1);
+    EXPECT_EQ(Nexts(), 0);
+    RunFor(0.2);
+    EXPECT_EQ(Nexts(), 1);
+}
+
 TEST_F(UIReadTest, SwitchingToAutoOrFastFinishesTheTypedText)
 {
     for (auto state : { eReadingState::Auto, eReadingState::Fast }) {

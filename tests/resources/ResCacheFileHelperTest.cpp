@@ -215,6 +215,25 @@ TEST_F(ResCacheFileHelperTest, FailedOrMistypedLoadsAddNothingUsable)
     EXPECT_EQ(heard, clip);
 }
 
+TEST_F(ResCacheFileHelperTest, AWaiterForAVoiceHearsOfAFailedLoad)
+{
+    ResCacheFileHelper cache({ Node("", {}, { "v/1.wav", "v/2.wav" }) }, 1, sender);
+    int calls = 0;
+    std::shared_ptr<engine::AudioClip> heard = engine::AudioClip::Create("x", 10, 1, 8000);
+    cache.TryGetAudioOrFailure("v/1.wav", [&](auto c) { ++calls; heard = c; });
+    loader->Find("v/1.wav")->callBack({});
+    EXPECT_EQ(calls, 1) << "a failed load answers";
+    EXPECT_EQ(heard, nullptr);
+    // Failed before anyone asked: the question is answered at once.
+    loader->Find("v/2.wav")->callBack({});
+    cache.TryGetAudioOrFailure("v/2.wav", [&](auto c) { ++calls; heard = c; });
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(heard, nullptr);
+    int plain = 0;
+    cache.TryGetAudio("v/2.wav", [&](auto) { ++plain; });
+    EXPECT_EQ(plain, 0) << "an ordinary waiter still hears nothing of a failure";
+}
+
 TEST_F(ResCacheFileHelperTest, TryGetSpineNeverWaits)
 {
     ResCacheFileHelper cache({ Node("", {}, {}, "", { 7 }) }, 1, sender);
