@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -56,6 +57,11 @@ namespace {
         t->received = static_cast<int64_t>(now);
         t->total = static_cast<int64_t>(total);
         return 0;
+    }
+
+    double SteadySeconds()
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 
     bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
@@ -116,7 +122,7 @@ HttpCall HttpClient::Send(HttpRequest request)
 {
     auto t = std::make_shared<HttpTransfer>();
     t->request = std::move(request);
-    t->startedAt = Time::realtimeSinceStartup;
+    t->startedAt = SteadySeconds();
     CURL* easy = curl_easy_init();
     if (!easy) {
         t->response.result = eHttpResult::NetworkError;
@@ -291,9 +297,10 @@ void HttpClient::Poll()
         if (it != mTransfers.end())
             finished.emplace_back(it->second, static_cast<int>(m->data.result));
     }
-    // Time-outs run on the engine's real-time clock, which the headless
-    // backend simulates, so a test's frames decide when a request gives up.
-    double now = Time::realtimeSinceStartup;
+    // Time-outs run on the machine's steady clock, never on the engine's: a
+    // simulated clock runs frames far faster than a socket answers, and a
+    // request must not give up because frames ran while the peer worked.
+    double now = SteadySeconds();
     std::vector<std::shared_ptr<HttpTransfer>> progressing;
     for (auto& [easy, t] : mTransfers) {
         bool done = std::any_of(finished.begin(), finished.end(), [&](auto& f) { return f.first == t; });

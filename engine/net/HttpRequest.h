@@ -23,7 +23,8 @@ struct HttpRequest {
     // A POST sends `form` URL-encoded unless `body` is set, which goes as it is.
     Fields form;
     std::optional<std::string> body;
-    // Whole-transfer limit on the engine's real-time clock; 0 means none.
+    // Whole-transfer limit on the machine's steady clock (never a simulated
+    // one: a peer answers in real time); 0 means none.
     double timeoutSeconds = 0;
     // Byte range "from-to" (inclusive) or "from-" when `rangeTo` is absent.
     std::optional<int64_t> rangeFrom;

@@ -15,7 +15,7 @@ struct HttpTransfer {
     void* easy = nullptr;
     curl_slist* headerList = nullptr;
     char errorText[256] = {};
-    double startedAt = 0;
+    double startedAt = 0; // steady-clock seconds
     int64_t received = 0;
     int64_t total = 0;
     int64_t reported = -1;

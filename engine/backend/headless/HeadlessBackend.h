@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <chrono>
 
 #include "engine/backend/Backend.h"
@@ -20,11 +21,16 @@ public:
     // Simulated clock only: runs frames of 1/targetFrameRate seconds.
     void RunFrames(int count);
     void RunFor(double seconds);
-    // Runs frames until `done` or until `timeoutSeconds` of simulated time;
-    // returns whether `done` became true. Real worker threads and sockets keep
-    // running meanwhile, so each frame yields the processor briefly.
+    // Runs frames until `done`; returns whether it became true. Real worker
+    // threads and sockets keep running meanwhile, so each frame yields the
+    // processor briefly. It gives up only once both clocks have passed the
+    // cap: `timeoutSeconds` of simulated time and at least
+    // max(timeoutSeconds, MIN_REAL_CAP_SECONDS) of real time. Frames run far
+    // faster than real time, so a simulated cap alone would give up on a
+    // server or a worker that a busy machine makes slow.
     template <class Pred>
     bool RunUntil(Pred done, double timeoutSeconds, double realPauseSeconds = 0.0005);
+    static constexpr double MIN_REAL_CAP_SECONDS = 30;
 
     double FrameSeconds() const;
 
@@ -38,9 +44,12 @@ private:
 template <class Pred>
 bool HeadlessBackend::RunUntil(Pred done, double timeoutSeconds, double realPauseSeconds)
 {
-    double end = mSimulated + timeoutSeconds;
+    const double end = mSimulated + timeoutSeconds;
+    const auto realEnd = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(std::max(timeoutSeconds, MIN_REAL_CAP_SECONDS)));
     while (!done()) {
-        if (mSimulated >= end)
+        if (mSimulated >= end && std::chrono::steady_clock::now() >= realEnd)
             return false;
         RunFrames(1);
         if (realPauseSeconds > 0)

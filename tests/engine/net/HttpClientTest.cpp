@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "engine/core/Component.h"
@@ -141,18 +142,23 @@ TEST_F(HttpClientTest, FailuresAreClassified)
     }
 }
 
-TEST_F(HttpClientTest, TimeOutRunsOnTheEngineClock)
+TEST_F(HttpClientTest, TimeOutRunsOnTheRealClockNotTheSimulatedOne)
 {
     server.On([this](const httplib::Request&, httplib::Response& res) {
         server.Hold(30);
         res.set_content("late", "text/plain");
     });
+    const auto started = std::chrono::steady_clock::now();
+    auto realSince = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
     HttpCall call = client.Send(HttpRequest::Get(server.Url("/slow")).Timeout(2));
-    double started = engine::Time::realtimeSinceStartup;
-    ASSERT_TRUE(Finish(call, 10));
+    // Ten simulated seconds in a moment: frames alone never make a request give up.
+    RunFor(10);
+    if (realSince() < 2.0)
+        EXPECT_FALSE(call.IsDone()) << "the simulated clock ended the request";
+    ASSERT_TRUE(Finish(call, 60));
     EXPECT_EQ(call.Response().result, eHttpResult::Timeout);
     EXPECT_TRUE(call.Response().IsNetworkError());
-    EXPECT_GE(engine::Time::realtimeSinceStartup - started, 2.0);
+    EXPECT_GE(realSince(), 2.0);
     EXPECT_EQ(client.InFlight(), 0u);
 }
 
