@@ -83,10 +83,9 @@ protected:
     // Lets the sender and the executor start before a request is sent.
     void StartComponents() { RunFrames(1); }
 
-    // Frames until `done`, pausing each frame so loopback traffic moves. The
-    // request time-out runs on the simulated clock: 5 ms a frame gives a
-    // 5 s time-out 1.5 s of real time, more than a dropped connect needs to
-    // be retried by the system.
+    // Frames until `done`, pausing each frame so loopback traffic moves.
+    // Request time-outs run on the steady clock, so a time-out test takes its
+    // seconds of real time; the wait's cap is generous on both clocks.
     template <class Pred>
     bool RunUntilDone(Pred done, double simSeconds = 30)
     {
