@@ -6,6 +6,9 @@
 
 #include "companions/LogicEntryStandIn.h"
 #include "companions/UIScreenStandIn.h"
+#include "companions/debris/LogicDebris.h"
+#include "companions/debris/UICollectDebris.h"
+#include "companions/debris/UIDebris.h"
 #include "companions/name/UIInputName.h"
 #include "companions/store/AsyncProgressHelper.h"
 
@@ -68,8 +71,6 @@ void BuildStandIns(Node* root, bool headless)
         return panel;
     };
     screen("UIAttrChangeStandIn", { ChannelUI::UIShowAttrChange });
-    screen("UICollectDebrisStandIn", { ChannelUI::UIShowCollectDebris });
-    auto* debris = screen("UIDebrisStandIn", {});
     auto* attr = screen("UIAttrStandIn", {});
     auto* map = screen("UIMapStandIn", { ChannelUI::UIMapState });
     auto* dialy = screen("UIDialyStandIn", { ChannelUI::UIDialyState });
@@ -83,7 +84,7 @@ void BuildStandIns(Node* root, bool headless)
     screen("UIGuideStandIn", { ChannelUI::UIShowGuide });
     auto* logic = Node::Create("LogicEntryStandIn", root)->AddComponent<LogicEntryStandIn>();
     logic->mPanels = { { ChannelLogic::LogicAttrEntry, attr }, { ChannelLogic::LogicMapEntry, map },
-        { ChannelLogic::LogicDialyEntry, dialy }, { ChannelLogic::LogicDebrisEntry, debris } };
+        { ChannelLogic::LogicDialyEntry, dialy } };
 }
 
 // The full-screen panels around the reading screen, over it and its
@@ -106,6 +107,22 @@ Node* Instantiate(const char* name, Node* parent)
     return node;
 }
 
+// The clue screens: the collect panel and the clue panel with its logic. A
+// run without a reader collects every fragment and reasons by itself.
+void BuildDebris(Node* root, bool noReader)
+{
+    if (Node* collectNode = Instantiate(UICollectDebris::PREFAB, gCanvas))
+        if (auto* collect = collectNode->GetComponent<UICollectDebris>())
+            collect->mAutoCollect = noReader;
+    auto* logic = Node::Create("LogicDebris", root)->AddComponent<LogicDebris>();
+    logic->mAutoReason = noReader;
+    if (Node* debrisNode = Instantiate(UIDebris::PREFAB, gCanvas))
+        if (auto* panel = debrisNode->GetComponent<UIDebris>()) {
+            logic->mUI = panel;
+            panel->mLogic = logic;
+        }
+}
+
 } // namespace
 
 Node* ClientScene::Canvas() { return gCanvas; }
@@ -123,6 +140,8 @@ void ClientScene::Build(const ClientOptions& options)
     UIOption::RegisterDefaultPrefab();
     UIAsk::RegisterDefaultPrefab();
     AskTipHelper::RegisterDefaultPrefab();
+    UICollectDebris::RegisterDefaultPrefab();
+    UIDebris::RegisterDefaultPrefab();
     UINotchBase::HasNotch = [] { return Bridge::HasNotch(); };
     LogicEntry::SkipIntro = options.skipIntro;
 
@@ -178,9 +197,10 @@ void ClientScene::Build(const ClientOptions& options)
             autoReader->mOption = optionNode ? optionNode->GetComponent<UIOption>() : nullptr;
         }
     }
-    // Questioning rounds, their banners over them. A run without a reader
-    // answers them and retries a lost one by itself.
     const bool noReader = options.headless || options.autoplay;
+    BuildDebris(root, noReader);
+    // Questioning rounds, their banners over them (and over the clue panel).
+    // A run without a reader answers them and retries a lost one by itself.
     if (Node* askNode = Instantiate(UIAsk::PREFAB, gCanvas))
         if (auto* ask = askNode->GetComponent<UIAsk>())
             ask->mAutoAnswer = noReader;

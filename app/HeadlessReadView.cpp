@@ -13,10 +13,11 @@ void HeadlessReadView::Start()
 {
     // The reading screen's own parts (stage, choices, top menu) are heard and
     // left alone here: this view shows text only. The questioning panel
-    // answers for the reader in a run like this, the effect and video panels
-    // play and hand back by themselves, and the companion screens still to
-    // come (name input, clues, the ending) have stand-ins, which print what
-    // they get and answer for the reader.
+    // answers for the reader in a run like this, the clue panels collect and
+    // reason by themselves, the effect and video panels play and hand back
+    // by themselves, and the companion screens still to come (name input,
+    // the ending) have stand-ins, which print what they get and answer for
+    // the reader.
     MsgIds = { ChannelUI::UIShowRead, ChannelUI::UIReadingContent, ChannelUI::UIFinishState, ChannelUI::UIShowOption,
         ChannelUI::UIEndOptionSelect, ChannelUI::UIClearOptionSelect, ChannelUI::UIChangeBGTexture, ChannelUI::UISpine,
         ChannelUI::UISpineStopSay, ChannelUI::UISetDebris, ChannelUI::UIShowReadPoint, ChannelUI::UIUpdateReadMenu,
@@ -102,6 +103,12 @@ void HeadlessReadView::ShowContent(MsgBase& msg)
         return;
     if (int debris = QznUtils::HasDebris(con.Cont()); debris > 0 && mLogic) {
         Invoke([this, debris] { mLogic->ShowCollectDebris(debris); }, kLineSeconds);
+        return;
+    }
+    // A reasoning node waits for a right deduction: the clue panel opens
+    // (unless the server says it is made) and reasons by itself.
+    if (Is(con.type, eConType::Reasoning21) && mLogic) {
+        Invoke([this, conid = con.conid] { mLogic->CheckReaone(conid); }, kLineSeconds);
         return;
     }
     Invoke([this] { Next(); }, kLineSeconds);
