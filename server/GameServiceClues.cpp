@@ -28,12 +28,21 @@ ApiReply GameService::ClueList(Context& ctx)
     if (!chapter)
         return ApiReply::Fail(eApiCode::NOT_FOUND, "章节不存在");
     ReaderState state = LoadState(ctx.uid, ctx.lineid);
+    // Fragments of this root chapter and of the ones before it: a reasoning
+    // may join what was found in an earlier volume.
+    const JChapterinfo* root = mStory->Chapter(chapter->rootchapterid);
+    auto rootIndex = [&](const JChapterinfo* c) {
+        const JChapterinfo* r = c ? mStory->Chapter(c->rootchapterid) : nullptr;
+        return r ? r->index : 0;
+    };
     std::vector<JClueInfo> list;
     bool changed = false;
     for (auto& c : state.clues) {
         const RuleClue* rule = mStory->Clue(c.clueid);
         const JChapterinfo* where = rule ? mStory->Chapter(rule->chapterid > 0 ? rule->chapterid : c.chapterid) : nullptr;
-        if (!rule || (where && where->rootchapterid != chapter->rootchapterid))
+        if (!rule)
+            continue;
+        if (where && where->rootchapterid != chapter->rootchapterid && (!root || rootIndex(where) > root->index))
             continue;
         JClueInfo info;
         info.clueid = c.clueid;
