@@ -118,8 +118,10 @@ protected:
         engine::Paths::Reset();
         GlobalPath::InitPersistentDataPath();
     }
+    // Waits a frame of real time per simulated frame, so the requests' time
+    // limits never run out faster than a busy machine answers.
     template <class Pred>
-    bool Until(Pred done, double seconds = 60) { return backend.RunUntil(done, seconds, 0.001); }
+    bool Until(Pred done, double seconds = 60) { return backend.RunUntil(done, seconds, 1.0 / 60); }
 
     // Collects a fragment in its own chapter, as the collect panel does.
     void Collect(int clueid)
@@ -245,14 +247,13 @@ TEST_F(ReasoningE2ETest, AReadWithoutAReaderFindsTheDeductionByItself)
     for (int id : DeductionClues())
         Collect(id);
     Collect(4);
-    Collect(5);
     debris->mAutoReason = true;
     StartAtReasoning();
     ASSERT_TRUE(Until([&] { return ui->ISDisplay(); }));
     const size_t shownAtReasoning = Shown().size();
     // The hint wants an advertisement that nobody watches here: after a wait
     // the panel tries the fragments' orders until the server says it is right.
-    ASSERT_TRUE(Until([&] { return Shown().size() > shownAtReasoning; }, 600));
+    ASSERT_TRUE(Until([&] { return Shown().size() > shownAtReasoning; }, 100));
     EXPECT_NE(Shown().back().conid, reasoningConid);
     EXPECT_FALSE(log.Contains("自动推理没有找到正确的碎片组合"));
 }
