@@ -16,6 +16,8 @@ GameService::GameService(const ServerSettings& settings, std::shared_ptr<const S
     , mStates(db)
     , mRsa(std::move(rsa))
     , mGuard(settings.appkey, settings.signwindowseconds)
+    , mPackages(settings.resourcedir.empty() ? std::string() : settings.resourcedir + "/packages",
+          settings.publicurl + settings.resourcepath + "/packages")
 {
     Register();
 }

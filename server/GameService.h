@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/AccountStore.h"
+#include "server/ContentPackages.h"
 #include "server/ApiReply.h"
 #include "server/ReaderState.h"
 #include "server/RequestGuard.h"
@@ -35,6 +36,8 @@ public:
     Answer Handle(std::string_view rawQuery, std::string_view sign, std::string_view body, int64_t nowMs);
 
     AccountStore& Accounts() { return mAccounts; }
+    // The content packages offered in the version check.
+    ContentPackages& Packages() { return mPackages; }
 
     // One command's parameters, checked against its declaration.
     class Params {
@@ -137,6 +140,7 @@ private:
     mutable StateStore mStates;
     RsaPrivateKey mRsa;
     RequestGuard mGuard;
+    ContentPackages mPackages;
     std::map<int, CommandRule> mCommands;
     // Requests of one reader run one at a time, so a read-modify-write of the
     // reader's state never interleaves; different readers run in parallel.

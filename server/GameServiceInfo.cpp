@@ -24,6 +24,7 @@ ApiReply GameService::VersionCheck(Context& ctx)
     answer.config.time = std::to_string(ctx.nowMs);
     answer.update.isapplecheck = answer.config.isapplecheck;
     answer.update.isandroidcheck = answer.config.isandroidcheck;
+    answer.resinfo = engine::json::Raw { engine::json::Write(mPackages.Offer(ctx.params.Int("resversion"), ctx.params.Int("datversion"))) };
     return ApiReply::Ok(answer);
 }
 

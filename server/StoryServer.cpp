@@ -46,11 +46,16 @@ StoryServer::StoryServer(ServerSettings settings, std::shared_ptr<const StoryBoo
 
 StoryServer::~StoryServer() = default;
 
+std::string StoryServer::PublicBase() const
+{
+    if (!mSettings.publicurl.empty())
+        return mSettings.publicurl;
+    return std::string(mSettings.tlscert.empty() ? "http://" : "https://") + mHost + ":" + std::to_string(mPort);
+}
+
 std::string StoryServer::BootstrapText() const
 {
-    std::string base = mSettings.publicurl;
-    if (base.empty())
-        base = std::string(mSettings.tlscert.empty() ? "http://" : "https://") + mHost + ":" + std::to_string(mPort);
+    std::string base = PublicBase();
     JServerUrl directory { base, base, { base } };
     return AesEncryptUtil::Encrypt(engine::json::Write(directory), AesEncryptUtil::GetHash(mSettings.payloadkey));
 }
@@ -129,6 +134,7 @@ engine::Result<int> StoryServer::Bind(const std::string& host, int port)
             return engine::Result<int>::Fail("cannot listen on " + host + ":" + std::to_string(port));
         mPort = port;
     }
+    mService->Packages().SetBaseUrl(PublicBase() + mSettings.resourcepath + "/packages");
     return mPort;
 }
 

@@ -25,6 +25,8 @@ public:
     void Stop();
     // The directory answer the bootstrap file carries, encrypted with the payload key.
     std::string BootstrapText() const;
+    // The address clients reach this server at: the public address setting, else the bound one.
+    std::string PublicBase() const;
 
 private:
     void Routes();

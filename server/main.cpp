@@ -55,6 +55,8 @@ int main(int argc, char** argv)
     app.add_option("--story", storyDir, "folder holding rules.json and the story data");
     app.add_option("--db", dbPath, "SQLite database file");
     app.add_option("--listen", listen, "HOST:PORT (port 0 picks a free port)");
+    std::string resources;
+    app.add_option("--resources", resources, "folder of static content served under the resource path (content packages in packages/)");
 
     std::string userName;
     auto* addUser = app.add_subcommand("adduser", "create an account; the password is read from stdin");
@@ -88,6 +90,8 @@ int main(int argc, char** argv)
         settings->storydir = storyDir;
     if (!listen.empty())
         settings->listen = listen;
+    if (!resources.empty())
+        settings->resourcedir = resources;
     if (auto st = settings->Validate(); !st)
         return Fail("settings: " + st.Error());
     if (settings->database.empty())

@@ -59,9 +59,10 @@ struct AppSettings {
     std::string partnerBuildId;
     std::string rigPackageExtension;         // without the dot and the platform letter
     std::string caFile;                      // extra CA bundle for TLS; empty = the system's
+    bool contentUpdate = true;               // fetch the content packages the version check offers
     DS_JSON(bootstrapHost, bootstrapFile, versionCheckUrls, appKey, payloadKey, serverPublicKey, serverPublicKeyXml,
         channel, novelId, ads, analyticsId, resourceHostOld, resourceHostNew, storePages, partnerBuildId,
-        rigPackageExtension, caFile)
+        rigPackageExtension, caFile, contentUpdate)
 
     static engine::Result<AppSettings> FromJson(std::string_view text);
     // Reads and checks the file; the reason names the file, never a key.

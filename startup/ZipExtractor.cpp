@@ -77,13 +77,168 @@ std::string Normalised(std::string_view name)
 
 } // namespace
 
+namespace {
+
+std::string MiB(uint64_t bytes) { return std::to_string(bytes / 1048576); }
+
+int64_t SystemFreeSpace(const std::string& folder)
+{
+    std::error_code ec;
+    auto info = fs::space(folder, ec);
+    return ec ? -1 : static_cast<int64_t>(info.available);
+}
+
+// Moves every file of the staging folder to the same place under the root.
+engine::Status MoveIntoPlace(const fs::path& stage, const fs::path& root)
+{
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(stage, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec))
+            files.push_back(it->path());
+    if (ec)
+        return engine::Status::Fail("读取解压目录失败: " + ec.message());
+    for (const auto& from : files) {
+        fs::path to = root / from.lexically_relative(stage);
+        fs::create_directories(to.parent_path(), ec);
+        if (ec)
+            return engine::Status::Fail("创建目录失败: " + to.parent_path().string() + " " + ec.message());
+        if (!StaysInside(root, to) || fs::is_symlink(fs::symlink_status(to, ec)))
+            return engine::Status::Fail("压缩包含有不安全的路径: " + from.lexically_relative(stage).string());
+        fs::rename(from, to, ec);
+        if (ec)
+            return engine::Status::Fail("写入文件失败: " + to.string() + " " + ec.message());
+    }
+    return {};
+}
+
+engine::Status ExtractArchive(zip_t* zip, const std::string& targetDirectory, std::atomic<float>* progress)
+{
+    std::error_code ec;
+    fs::path root = fs::canonical(targetDirectory, ec);
+    if (ec)
+        return engine::Status::Fail("指定的目录: " + targetDirectory + " 不存在!");
+
+    struct Entry {
+        zip_uint64_t index;
+        std::string name;
+        bool directory;
+        zip_uint64_t size;
+    };
+    std::vector<Entry> entries;
+    zip_uint64_t total = 0;
+    zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return engine::Status::Fail("压缩包条目读取失败: " + std::to_string(i));
+        std::string name = st.name;
+        if (!ZipExtractor::IsSafeEntryName(name) || IsSymlinkEntry(zip, static_cast<zip_uint64_t>(i)))
+            return engine::Status::Fail("压缩包含有不安全的路径: " + name);
+        std::string norm = Normalised(name);
+        fs::path destination = root / fs::path(norm).relative_path();
+        if (!StaysInside(root, destination))
+            return engine::Status::Fail("压缩包含有不安全的路径: " + name);
+        bool directory = !norm.empty() && norm.back() == '/';
+        zip_uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        entries.push_back({ static_cast<zip_uint64_t>(i), norm, directory, size });
+        total += size;
+    }
+
+    // What the archive says it unpacks to must fit, with room to spare.
+    int64_t (*freeSpace)(const std::string&) = ZipExtractor::FreeSpace ? ZipExtractor::FreeSpace : SystemFreeSpace;
+    int64_t available = freeSpace(root.string());
+    if (available >= 0 && total + ZipExtractor::kSpareBytes > static_cast<uint64_t>(available))
+        return engine::Status::Fail("存储空间不足，需要空间：" + MiB(total + ZipExtractor::kSpareBytes) + "mb, 当前可用空间："
+            + MiB(static_cast<uint64_t>(available)) + "mb");
+
+    const fs::path stage = ZipExtractor::StagingFolder(root.string());
+    fs::remove_all(stage, ec); // what a crash left there
+    fs::create_directories(stage, ec);
+    if (ec)
+        return engine::Status::Fail("创建目录失败: " + stage.string() + " " + ec.message());
+    struct StageRemover {
+        const fs::path& stage;
+        ~StageRemover()
+        {
+            std::error_code ignored;
+            fs::remove_all(stage, ignored);
+        }
+    } remover { stage };
+
+    zip_uint64_t written = 0;
+    std::vector<char> buffer(ZipExtractor::kBufferSize);
+    for (auto& entry : entries) {
+        fs::path destination = stage / fs::path(entry.name).relative_path();
+        if (entry.directory) {
+            fs::create_directories(root / fs::path(entry.name).relative_path(), ec);
+            if (ec)
+                return engine::Status::Fail("创建目录失败: " + entry.name + " " + ec.message());
+            continue;
+        }
+        fs::create_directories(destination.parent_path(), ec);
+        if (ec)
+            return engine::Status::Fail("创建目录失败: " + destination.parent_path().string() + " " + ec.message());
+        zip_file_t* file = zip_fopen_index(zip, entry.index, 0);
+        if (!file)
+            return engine::Status::Fail("压缩包条目打开失败: " + entry.name);
+        std::ofstream out(destination, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            zip_fclose(file);
+            return engine::Status::Fail("写入文件失败: " + destination.string());
+        }
+        zip_uint64_t entryBytes = 0;
+        for (;;) {
+            zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+            if (n < 0) {
+                // A checksum that does not match ends here too.
+                std::string why = zip_error_strerror(zip_file_get_error(file));
+                zip_fclose(file);
+                return engine::Status::Fail("解压条目失败: " + entry.name + " " + why);
+            }
+            if (n == 0)
+                break;
+            entryBytes += static_cast<zip_uint64_t>(n);
+            if (entryBytes > entry.size) {
+                zip_fclose(file);
+                return engine::Status::Fail("解压条目失败: " + entry.name + " 大小与记录不符");
+            }
+            out.write(buffer.data(), n);
+            if (!out) {
+                zip_fclose(file);
+                return engine::Status::Fail("写入文件失败: " + destination.string());
+            }
+            written += static_cast<zip_uint64_t>(n);
+            if (progress && total > 0)
+                progress->store(static_cast<float>(static_cast<double>(written) / static_cast<double>(total)) * 0.999f);
+        }
+        zip_fclose(file);
+        out.close();
+        if (!out || entryBytes != entry.size)
+            return engine::Status::Fail("写入文件失败: " + destination.string());
+    }
+    if (auto moved = MoveIntoPlace(stage, root); !moved)
+        return moved;
+    if (progress)
+        progress->store(1.0f);
+    return {};
+}
+
+} // namespace
+
+std::string ZipExtractor::StagingFolder(const std::string& targetDirectory)
+{
+    fs::path target = fs::path(targetDirectory);
+    if (!target.has_filename())
+        target = target.parent_path();
+    return (target.parent_path() / ("." + target.filename().string() + ".unzip")).string();
+}
+
 engine::Status ZipExtractor::Extract(std::string_view archive, const std::string& targetDirectory, std::atomic<float>* progress)
 {
     std::error_code ec;
     if (!fs::is_directory(targetDirectory, ec))
-        return engine::Status::Fail("指定的目录: " + targetDirectory + " 不存在!");
-    fs::path root = fs::canonical(targetDirectory, ec);
-    if (ec)
         return engine::Status::Fail("指定的目录: " + targetDirectory + " 不存在!");
 
     // libzip opens an empty buffer as a new, empty archive; a file on disk
@@ -108,78 +263,27 @@ engine::Status ZipExtractor::Extract(std::string_view archive, const std::string
         return engine::Status::Fail("不是有效的压缩包: " + text);
     }
     zip_error_fini(&error);
+    return ExtractArchive(zip.get(), targetDirectory, progress);
+}
 
-    struct Entry {
-        zip_uint64_t index;
-        std::string name;
-        bool directory;
-        zip_uint64_t size;
-    };
-    std::vector<Entry> entries;
-    zip_uint64_t total = 0;
-    zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
-            return engine::Status::Fail("压缩包条目读取失败: " + std::to_string(i));
-        std::string name = st.name;
-        if (!IsSafeEntryName(name) || IsSymlinkEntry(zip.get(), static_cast<zip_uint64_t>(i)))
-            return engine::Status::Fail("压缩包含有不安全的路径: " + name);
-        std::string norm = Normalised(name);
-        fs::path destination = root / fs::path(norm).relative_path();
-        if (!StaysInside(root, destination))
-            return engine::Status::Fail("压缩包含有不安全的路径: " + name);
-        bool directory = !norm.empty() && norm.back() == '/';
-        zip_uint64_t size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-        entries.push_back({ static_cast<zip_uint64_t>(i), norm, directory, size });
-        total += size;
+engine::Status ZipExtractor::ExtractFile(const std::string& archivePath, const std::string& targetDirectory, std::atomic<float>* progress)
+{
+    std::error_code ec;
+    if (!fs::is_directory(targetDirectory, ec))
+        return engine::Status::Fail("指定的目录: " + targetDirectory + " 不存在!");
+    auto size = fs::file_size(archivePath, ec);
+    if (ec)
+        return engine::Status::Fail("获取文件失败: " + ec.message());
+    if (size < 22)
+        return engine::Status::Fail("不是有效的压缩包");
+    int code = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> zip(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!zip) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return engine::Status::Fail("不是有效的压缩包: " + text);
     }
-
-    zip_uint64_t written = 0;
-    std::vector<char> buffer(kBufferSize);
-    for (auto& entry : entries) {
-        fs::path destination = root / fs::path(entry.name).relative_path();
-        if (entry.directory) {
-            fs::create_directories(destination, ec);
-            if (ec)
-                return engine::Status::Fail("创建目录失败: " + destination.string() + " " + ec.message());
-            continue;
-        }
-        fs::create_directories(destination.parent_path(), ec);
-        if (ec)
-            return engine::Status::Fail("创建目录失败: " + destination.parent_path().string() + " " + ec.message());
-        // A link planted where the file goes would redirect the write.
-        if (fs::is_symlink(fs::symlink_status(destination, ec)))
-            return engine::Status::Fail("压缩包含有不安全的路径: " + entry.name);
-        zip_file_t* file = zip_fopen_index(zip.get(), entry.index, 0);
-        if (!file)
-            return engine::Status::Fail("压缩包条目打开失败: " + entry.name);
-        std::ofstream out(destination, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            zip_fclose(file);
-            return engine::Status::Fail("写入文件失败: " + destination.string());
-        }
-        for (;;) {
-            zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
-            if (n < 0) {
-                zip_fclose(file);
-                return engine::Status::Fail("解压条目失败: " + entry.name);
-            }
-            if (n == 0)
-                break;
-            out.write(buffer.data(), n);
-            if (!out) {
-                zip_fclose(file);
-                return engine::Status::Fail("写入文件失败: " + destination.string());
-            }
-            written += static_cast<zip_uint64_t>(n);
-            if (progress && total > 0)
-                progress->store(static_cast<float>(static_cast<double>(written) / static_cast<double>(total)) * 0.999f);
-        }
-        zip_fclose(file);
-    }
-    if (progress)
-        progress->store(1.0f);
-    return {};
+    return ExtractArchive(zip.get(), targetDirectory, progress);
 }

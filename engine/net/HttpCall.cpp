@@ -37,6 +37,21 @@ int64_t HttpCall::Received() const { return mTransfer ? mTransfer->received : 0;
 
 int64_t HttpCall::Total() const { return mTransfer ? mTransfer->total : 0; }
 
+long HttpCall::HeaderStatus() const { return mTransfer ? mTransfer->headerStatus : 0; }
+
+std::string_view HttpCall::Header(std::string_view name) const
+{
+    return mTransfer ? mTransfer->response.Header(name) : std::string_view();
+}
+
+std::string HttpCall::TakeBody()
+{
+    std::string out;
+    if (mTransfer)
+        out.swap(mTransfer->response.body);
+    return out;
+}
+
 void HttpCall::Cancel()
 {
     if (!mTransfer)

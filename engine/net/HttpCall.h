@@ -1,6 +1,8 @@
 #pragma once
 #include <coroutine>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "engine/core/Task.h"
 #include "engine/net/HttpResponse.h"
@@ -32,6 +34,14 @@ public:
     // Bytes received so far and the expected total (0 when unknown).
     int64_t Received() const;
     int64_t Total() const;
+    // While the transfer runs: the status of the answer's header block (0
+    // before it came, and for file:// reads), its headers so far, and the body
+    // bytes received since the last take, moved out so that a long download
+    // never holds more than what arrived in between. The final response
+    // keeps only what was not taken.
+    long HeaderStatus() const;
+    std::string_view Header(std::string_view name) const;
+    std::string TakeBody();
     // Stops the transfer now; its callbacks do not run.
     void Cancel();
     // Lets the transfer run to its end without this handle; its callbacks still run.

@@ -21,11 +21,12 @@ namespace {
     {
         auto* t = static_cast<HttpTransfer*>(user);
         size_t n = size * count;
-        if (t->request.maxBodyBytes && t->response.body.size() + n > t->request.maxBodyBytes) {
+        if (t->request.maxBodyBytes && static_cast<size_t>(t->bodyBytes) + n > t->request.maxBodyBytes) {
             t->bodyTooLarge = true;
             return 0; // makes libcurl stop with a write error
         }
         t->response.body.append(data, n);
+        t->bodyBytes += static_cast<int64_t>(n);
         return n;
     }
 
@@ -39,6 +40,13 @@ namespace {
         // A redirect or an interim answer starts a new header block.
         if (line.starts_with("HTTP/")) {
             t->response.headers.clear();
+            // "HTTP/1.1 206 Partial Content": the status, for callers that
+            // look at the answer before it ends.
+            auto space = line.find(' ');
+            long status = 0;
+            for (size_t i = space == std::string_view::npos ? line.size() : space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+                status = status * 10 + (line[i] - '0');
+            t->headerStatus = status;
             return n;
         }
         auto colon = line.find(':');

@@ -19,6 +19,10 @@ struct HttpTransfer {
     int64_t received = 0;
     int64_t total = 0;
     int64_t reported = -1;
+    // Body bytes received in all, whatever the caller has taken out already.
+    int64_t bodyBytes = 0;
+    // Status of the header block received so far (0 before one has come).
+    long headerStatus = 0;
     bool bodyTooLarge = false;
     bool detached = false;
 };

@@ -7,7 +7,9 @@
 #include "net/SYSTEM_DEFINE.h"
 #include "net/commands/NetCommands.h"
 #include "startup/DwpoUtils.h"
+#include "startup/AppSettings.h"
 #include "startup/GlobalGameConfig.h"
+#include "startup/update/ContentUpdate.h"
 #include "startup/entry/UIEntry.h"
 #include "story/GamePrefs.h"
 #include "story/QznUtils.h"
@@ -94,6 +96,8 @@ void LogicEntry::CheckVersion()
         config.mConfigData.config = update.config;
         if (auto written = config.WriteConfig(); !written)
             Log::Error("写入配置失败:" + written.Error());
+        if (StartContentUpdate(update.resinfo))
+            return;
         if (update.update.checkupdate == 1) {
             Log::Info("需要更新程序安装包");
             // Either button lets the reader go on to the menu; quitting is
@@ -137,6 +141,29 @@ void LogicEntry::CheckVersion()
         ShowInitRetry("检查更新失败：" + errorMsg, [this] { CheckVersion(); });
     });
     command.Send(this);
+}
+
+bool LogicEntry::StartContentUpdate(const Resinfo& offered)
+{
+    if (!AppSettings::Current().contentUpdate)
+        return false;
+    Resinfo fetch = ContentUpdate::PackagesToFetch(offered, DwpoUtils::GetLocalResVersionInt(), DwpoUtils::GetLocalDataVersionInt());
+    if (!ContentUpdate::HasPackages(fetch))
+        return false;
+    // Each package once a run: one offered again after it was applied would
+    // otherwise download for ever.
+    for (const UpdateData* p : { &fetch.res, &fetch.dat }) {
+        if (p->url.empty())
+            continue;
+        std::string id = std::to_string(p->ptype) + ":" + std::to_string(p->resversion);
+        if (!mContentFetched.insert(id).second) {
+            Log::Error("内容更新已应用仍被提供，跳过：" + p->resname);
+            return false;
+        }
+    }
+    Log::Info("发现内容更新，开始下载");
+    SendMsg(std::static_pointer_cast<MsgBase>(std::make_shared<MsgData<Resinfo>>(ChannelLogic::StartDownload, fetch)));
+    return true;
 }
 
 void LogicEntry::EnterGame()

@@ -1,8 +1,10 @@
 #pragma once
 #include <functional>
+#include <set>
 #include <string>
 
 #include "framework/MonoBase.h"
+#include "story/UpdateRecords.h"
 
 class UIEntry;
 
@@ -33,4 +35,10 @@ private:
     void CheckVersion();
     void EnterGame();
     void HandOver();
+    // Sends the download of the offered packages this client takes; false
+    // when there is none (or content updates are off).
+    bool StartContentUpdate(const Resinfo& offered);
+
+    // "ptype:version" of the packages fetched in this run.
+    std::set<std::string> mContentFetched;
 };

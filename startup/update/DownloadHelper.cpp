@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
@@ -64,6 +63,15 @@ engine::Task DownloadHelper::SendProgressEveryTwoFrames(std::shared_ptr<MsgDownP
 
 engine::Task DownloadHelper::RunMission(std::shared_ptr<MsgDownload> mission)
 {
+    // A name that could reach outside the cache folder refuses the whole
+    // mission before any file is read, written or deleted.
+    for (const auto& package : mission->DownData) {
+        if (!IsPlainPackageName(package.resname)) {
+            Log::Error("拒绝不安全的资源包名称：" + package.resname);
+            ReportFailure(*mission, 0, "资源包名称不安全：" + package.resname);
+            co_return;
+        }
+    }
     int64_t total = GetAllDownInfo(*mission);
     auto progress = MsgDownProgress::Create(mission->ProgressInfoID);
     progress->Length = static_cast<int>(mission->DownData.size());
@@ -129,69 +137,158 @@ int64_t RangeStart(std::string_view header)
     return (i > 0 && i < header.size() && header[i] == '-') ? start : -1;
 }
 
-bool WriteBytes(const std::string& path, std::string_view bytes, bool append)
-{
-    std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
+// The temporary file of one transfer, kept open while data arrives.
+class PartFile {
+public:
+    explicit PartFile(std::string path)
+        : mPath(std::move(path))
+    {
+    }
+    ~PartFile() { Close(); }
+    bool Open(bool append)
+    {
+        Close();
+        mFile = std::fopen(mPath.c_str(), append ? "ab" : "wb");
+        return mFile != nullptr;
+    }
+    bool Write(std::string_view bytes)
+    {
+        return mFile && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), mFile) == bytes.size());
+    }
+    bool Close()
+    {
+        if (!mFile)
+            return true;
+        bool ok = std::fflush(mFile) == 0;
+        ok = std::fclose(mFile) == 0 && ok;
+        mFile = nullptr;
+        return ok;
+    }
+
+private:
+    std::string mPath;
+    std::FILE* mFile = nullptr;
+};
 
 } // namespace
+
+bool DownloadHelper::IsPlainPackageName(std::string_view name)
+{
+    // One file name inside the cache folder: no separators, no "." or ".."
+    // (nor any name starting with a dot), no drive letter, no control bytes.
+    if (name.empty() || name.size() > 200 || name.front() == '.')
+        return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':')
+            return false;
+    return true;
+}
 
 engine::Task DownloadHelper::Transfer(UpdateData package, std::shared_ptr<MsgDownload> mission, int64_t total)
 {
     std::error_code ec;
     fs::create_directories(fs::path(package.saveTempPath).parent_path(), ec);
-    if (!fs::exists(package.saveTempPath, ec))
-        WriteBytes(package.saveTempPath, {}, false);
+    PartFile part(package.saveTempPath);
+    if (!part.Open(true)) {
+        ReportFailure(*mission, total, "保存文件失败:" + package.saveTempPath);
+        co_return;
+    }
     int64_t already = FileLength(package.saveTempPath);
     // Measured against the package itself: the mission's total would take a
     // first package as complete as soon as it were larger than the others.
-    int64_t size = package.filesize;
-    if (size > 0 && already > size) {
-        WriteBytes(package.saveTempPath, {}, false);
+    const int64_t size = package.filesize;
+    if (already > size) {
+        part.Open(false);
         already = 0;
     }
-    if (size > 0 && already == size) {
+    if (already == size && size > 0) {
+        part.Close();
         mDownloadProgress = 1;
         fs::rename(package.saveTempPath, package.savePath, ec);
+        if (ec)
+            ReportFailure(*mission, total, "保存文件失败:" + ec.message());
         co_return;
     }
 
     auto request = engine::HttpRequest::Get(package.url);
     request.Header("Range", "bytes=" + std::to_string(already) + "-");
     engine::HttpCall call = engine::HttpClient::Instance().Send(std::move(request));
+
+    // Every two frames what arrived goes to the file, so memory holds at most
+    // two frames' worth of the package. Appended bytes are taken only from a
+    // partial answer that starts where the file ends; a whole answer (a
+    // server that ignores the range) starts the file again.
+    bool decided = false;
+    int64_t written = 0;
     float last = 0;
-    while (!call.IsDone()) {
-        co_await engine::NextFrame();
-        co_await engine::NextFrame();
+    std::string failure;
+    bool discard = false; // the temporary file can never become the package
+    auto take = [&](std::string chunk) {
+        if (chunk.empty() || !failure.empty())
+            return;
+        if (!decided) {
+            decided = true;
+            long status = call.HeaderStatus();
+            if (status == 206) {
+                if (RangeStart(call.Header("Content-Range")) != already) {
+                    part.Open(false);
+                    failure = "续传位置与临时文件不符";
+                    return;
+                }
+            } else if (status != 0 && already > 0) {
+                part.Open(false);
+                already = 0;
+            }
+        }
+        if (already + written + static_cast<int64_t>(chunk.size()) > size) {
+            failure = "下载的文件大小与资源包不符";
+            discard = true;
+            return;
+        }
+        if (!part.Write(chunk)) {
+            failure = "保存文件失败:" + package.saveTempPath;
+            return;
+        }
+        written += static_cast<int64_t>(chunk.size());
         if (size > 0) {
-            float now = static_cast<float>(static_cast<double>(already + call.Received()) / static_cast<double>(size));
+            float now = static_cast<float>(static_cast<double>(already + written) / static_cast<double>(size));
             if (now > last && now < 1) {
                 last = now;
                 mDownloadProgress = now;
             }
         }
+    };
+    while (!call.IsDone() && failure.empty()) {
+        co_await engine::NextFrame();
+        co_await engine::NextFrame();
+        if (call.HeaderStatus() < 400)
+            take(call.TakeBody());
     }
     const engine::HttpResponse& response = call.Response();
-
-    // Appended bytes are taken only from a partial answer that starts where
-    // the file ends; a whole answer starts the file again.
-    bool local = response.status == 0;
-    if (response.status == 206) {
-        if (RangeStart(response.Header("Content-Range")) != already) {
-            WriteBytes(package.saveTempPath, {}, false);
-            ReportFailure(*mission, total, "续传位置与临时文件不符");
-            co_return;
-        }
-        WriteBytes(package.saveTempPath, response.body, true);
-    } else if (response.status == 200 || (local && already == 0)) {
-        WriteBytes(package.saveTempPath, response.body, false);
-    } else if (local) {
-        WriteBytes(package.saveTempPath, response.body, true);
+    if (failure.empty() && response.Ok())
+        take(call.TakeBody());
+    if (!failure.empty()) {
+        call.Cancel();
+        part.Close();
+        // A body larger than the package can never be resumed into one.
+        if (discard)
+            fs::remove(package.saveTempPath, ec);
+        ReportFailure(*mission, total, failure);
+        co_return;
     }
+    const bool closed = part.Close();
     if (!response.Ok()) {
+        // What arrived stays in the temporary file: the next attempt resumes there.
         ReportFailure(*mission, total, response.error.empty() ? "HTTP " + std::to_string(response.status) : response.error);
+        co_return;
+    }
+    if (!closed) {
+        ReportFailure(*mission, total, "保存文件失败:" + package.saveTempPath);
+        co_return;
+    }
+    if (already + written != size) {
+        fs::remove(package.saveTempPath, ec);
+        ReportFailure(*mission, total, "下载的文件大小与资源包不符");
         co_return;
     }
     mDownloadProgress = 1;

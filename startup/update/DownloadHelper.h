@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <memory>
+#include <string_view>
 
 #include "engine/core/Task.h"
 #include "framework/MonoBase.h"
@@ -19,6 +20,9 @@ public:
 
     // Fills every package's save paths; returns the mission's total size.
     static int64_t GetAllDownInfo(MsgDownload& mission);
+    // Whether a package name from the server is one plain file name that
+    // stays inside the cache folder.
+    static bool IsPlainPackageName(std::string_view name);
 
 private:
     engine::Task RunMissions();

@@ -1,5 +1,6 @@
 #include "startup/update/LogicDownload.h"
 
+#include <cctype>
 #include <filesystem>
 #include <future>
 
@@ -96,7 +97,11 @@ engine::Task LogicDownload::CheckMd5(std::shared_ptr<MsgDownDone> done)
         co_await engine::WaitUntil([&future] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         auto md5 = future.get();
         std::string actual = md5 ? md5.Value() : std::string();
-        if (actual != package.filehash) {
+        std::string expected = package.filehash;
+        for (char& c : expected)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // A missing file or an empty expected digest never passes.
+        if (actual.empty() || expected.empty() || actual != expected) {
             Log::Error("md5校验失败：" + package.savePath + "\n" + package.filehash + "-" + actual);
             std::error_code ec;
             for (const auto& p : done->DownData) {

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "engine/core/Log.h"
-#include "engine/net/HttpClient.h"
 #include "framework/StoryMsgRecords.h"
 #include "startup/ZipExtractor.h"
 
@@ -50,20 +49,20 @@ engine::Task ResUnZipHelperNew::UnZip(std::string zipFilePath, std::string targe
     if (targetDirectory.back() != '/')
         targetDirectory += '/';
 
-    std::string url = zipFilePath.rfind("file://", 0) == 0 ? zipFilePath : "file://" + zipFilePath;
-    engine::HttpCall call = engine::HttpClient::Instance().Send(engine::HttpRequest::Get(url));
-    const engine::HttpResponse& read = co_await call;
-    if (!read.Ok()) {
+    // The worker reads the archive from its file as it unpacks, so a large
+    // package is never held in memory whole.
+    std::string archivePath = zipFilePath.rfind("file://", 0) == 0 ? zipFilePath.substr(7) : zipFilePath;
+    if (!fs::is_regular_file(archivePath, ec)) {
         if (unZipError)
-            unZipError("获取文件失败: " + read.error);
+            unZipError("获取文件失败: " + (ec ? ec.message() : std::string("not a file")) + " " + archivePath);
         co_return;
     }
 
     auto shared = std::make_shared<Shared>();
-    // The worker owns its copy of the archive, so a destroyed step leaves it
+    // The worker owns copies of its paths, so a destroyed step leaves it
     // nothing dangling; it is joined before this step ends.
-    std::thread worker([shared, archive = read.body, targetDirectory] {
-        auto status = ZipExtractor::Extract(archive, targetDirectory, &shared->progress);
+    std::thread worker([shared, archivePath, targetDirectory] {
+        auto status = ZipExtractor::ExtractFile(archivePath, targetDirectory, &shared->progress);
         if (!status) {
             std::lock_guard guard(shared->lock);
             shared->error = status.Error();
@@ -100,7 +99,7 @@ engine::Task ResUnZipHelperNew::UnZip(std::string zipFilePath, std::string targe
             if (unZipDone)
                 unZipDone();
             if (DeleteOriginFile) {
-                fs::remove(zipFilePath.rfind("file://", 0) == 0 ? zipFilePath.substr(7) : zipFilePath, ec);
+                fs::remove(archivePath, ec);
                 if (ec)
                     Log::Error("删除文件失败:" + ec.message());
             }
