@@ -217,6 +217,8 @@ engine::Status ExtractArchive(zip_t* zip, const std::string& targetDirectory, st
         out.close();
         if (!out || entryBytes != entry.size)
             return engine::Status::Fail("写入文件失败: " + destination.string());
+        if (ZipExtractor::AfterEntryForTests)
+            ZipExtractor::AfterEntryForTests(entry.name);
     }
     if (auto moved = MoveIntoPlace(stage, root); !moved)
         return moved;

@@ -31,6 +31,8 @@ public:
     static std::string StagingFolder(const std::string& targetDirectory);
     // Free bytes where the folder lies; -1 when unknown. Tests may replace it.
     static inline int64_t (*FreeSpace)(const std::string& folder) = nullptr;
+    // Called after each entry is written to the staging folder. Tests only.
+    static inline void (*AfterEntryForTests)(const std::string& entry) = nullptr;
 
     // Whether an entry name stays inside its folder ("a/b.txt" yes, "../x", "/x", "C:x" no).
     static bool IsSafeEntryName(std::string_view name);

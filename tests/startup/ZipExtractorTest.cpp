@@ -5,6 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include "startup/ZipExtractor.h"
 #include "tests/testkit/TestApp.h"
@@ -40,6 +45,12 @@ std::string MakeZip(const std::vector<ZipEntry>& entries)
     zip_close(z);
     std::ifstream in(path, std::ios::binary);
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
 }
 
 std::string ReadFile(const fs::path& p)
@@ -106,4 +117,101 @@ TEST(ZipExtractorTest, MissingFolderOrBadArchiveFailsCleanly)
 
     for (std::string bad : { std::string(), std::string("not a zip at all"), MakeZip({ { "a.txt", "hello" } }).substr(0, 30) })
         EXPECT_FALSE(ZipExtractor::Extract(bad, target.Path()).Ok());
+}
+
+namespace {
+// An archive whose entries are stored as they are, so a test can find an
+// entry's bytes in it and spoil them.
+std::string MakeStoredZip(const std::vector<ZipEntry>& entries)
+{
+    testkit::TempDir dir;
+    std::string path = dir.File("s.zip");
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    for (auto& e : entries) {
+        zip_source_t* src = zip_source_buffer(z, e.content.data(), e.content.size(), 0);
+        zip_int64_t index = zip_file_add(z, e.name.c_str(), src, ZIP_FL_ENC_UTF_8);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    zip_close(z);
+    return ReadFile(path);
+}
+
+std::vector<std::string> FilesBelow(const fs::path& root)
+{
+    std::vector<std::string> out;
+    for (auto& e : fs::recursive_directory_iterator(root))
+        out.push_back(e.path().lexically_relative(root).string() + (e.is_regular_file() ? "=" + ReadFile(e.path()) : ""));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+} // namespace
+
+TEST(ZipExtractorTest, ACorruptSecondEntryLeavesTheFolderAsItWas)
+{
+    testkit::TempDir target;
+    WriteFile(target.File("first.txt"), "old first");
+    auto archive = MakeStoredZip({ { "first.txt", "new first" }, { "second.txt", "SECOND-ENTRY-CONTENT" } });
+    auto at = archive.find("SECOND-ENTRY-CONTENT");
+    ASSERT_NE(at, std::string::npos);
+    archive[at] = 'X'; // the checksum no longer matches
+    auto before = FilesBelow(target.Path());
+    for (bool fromFile : { false, true }) {
+        testkit::TempDir dir;
+        WriteFile(dir.File("bad.zip"), archive);
+        auto status = fromFile ? ZipExtractor::ExtractFile(dir.File("bad.zip"), target.Path()) : ZipExtractor::Extract(archive, target.Path());
+        EXPECT_FALSE(status.Ok());
+        EXPECT_EQ(FilesBelow(target.Path()), before) << "nothing moved into place";
+        EXPECT_FALSE(fs::exists(ZipExtractor::StagingFolder(target.Path())));
+    }
+}
+
+TEST(ZipExtractorTest, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeWriting)
+{
+    testkit::TempDir target;
+    ZipExtractor::FreeSpace = [](const std::string&) -> int64_t { return 5 * 1024 * 1024; };
+    auto status = ZipExtractor::Extract(MakeZip({ { "a.bin", std::string(100, 'a') } }), target.Path());
+    ZipExtractor::FreeSpace = nullptr;
+    ASSERT_FALSE(status.Ok());
+    EXPECT_NE(status.Error().find("存储空间不足"), std::string::npos) << status.Error();
+    EXPECT_TRUE(fs::is_empty(target.Path()));
+}
+
+TEST(ZipExtractorTest, AProcessKilledWhileUnpackingLeavesTheOldFilesAndTheNextRunCompletes)
+{
+    testkit::TempDir target, dir;
+    WriteFile(target.File("chapter.json"), "old chapter");
+    WriteFile(dir.File("update.zip"), MakeStoredZip({ { "chapter.json", "new chapter" }, { "picture.png", "new picture" } }));
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Stops for good after the first entry, until the parent kills it.
+        ZipExtractor::AfterEntryForTests = [](const std::string&) {
+            for (;;)
+                pause();
+        };
+        (void)ZipExtractor::ExtractFile(dir.File("update.zip"), target.Path());
+        _exit(0);
+    }
+    const fs::path staged = fs::path(ZipExtractor::StagingFolder(target.Path())) / "chapter.json";
+    bool reached = false;
+    for (int i = 0; i < 6000 && !reached; ++i) { // up to a minute on a busy machine
+        std::error_code ec;
+        reached = fs::exists(staged, ec) && fs::file_size(staged, ec) == 11;
+        if (!reached)
+            usleep(10000);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(reached) << "the unpacking never reached its first entry";
+
+    EXPECT_EQ(ReadFile(target.File("chapter.json")), "old chapter");
+    EXPECT_FALSE(fs::exists(target.File("picture.png")));
+    auto again = ZipExtractor::ExtractFile(dir.File("update.zip"), target.Path());
+    ASSERT_TRUE(again.Ok()) << again.Error();
+    EXPECT_EQ(ReadFile(target.File("chapter.json")), "new chapter");
+    EXPECT_EQ(ReadFile(target.File("picture.png")), "new picture");
+    EXPECT_FALSE(fs::exists(ZipExtractor::StagingFolder(target.Path())));
 }

@@ -9,6 +9,7 @@
 
 #include "net/payload/AesEncryptUtil.h"
 #include "tools/storyc/PackageWriter.h"
+#include "tools/storyc/Publisher.h"
 #include "tools/storyc/ScriptParser.h"
 #include "tools/storyc/StoryCompiler.h"
 #include "tools/storyc/StoryLinter.h"
@@ -124,6 +125,24 @@ int Crypt(const std::string& file, const std::string& settingsPath, bool encrypt
     return 0;
 }
 
+int Publish(const PublishRequest& request)
+{
+    auto published = Publisher::Publish(request);
+    if (!published) {
+        std::cerr << "storyc: error: " << published.Error() << "\n";
+        return 1;
+    }
+    if (published->empty()) {
+        std::cout << "storyc: nothing changed between the two builds; nothing published\n";
+        return 0;
+    }
+    for (const auto& p : published.Value())
+        std::cout << "published " << p.resname << ": " << (p.ptype == 2 ? "data" : "resources") << " " << p.fromversion << " -> "
+                  << p.resversion << ", " << p.files << " file(s), " << p.bytes << " bytes, md5 " << p.md5 << "\n";
+    std::cout << "package list: " << (std::filesystem::path(request.outFolder) / "packages.json").string() << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,7 +174,16 @@ int main(int argc, char** argv)
     dec->add_option("--settings", settings)->required();
     dec->add_option("-o,--output", output, "write here instead of standard output");
 
+    PublishRequest publish;
+    auto* pub = app.add_subcommand("publish", "write the content packages that bring readers of one build up to a newer one");
+    pub->add_option("OLD", publish.oldAssets, "packaged-assets folder readers have (the shipped build)")->required();
+    pub->add_option("NEW", publish.newAssets, "packaged-assets folder of the new build")->required();
+    pub->add_option("OUT", publish.outFolder, "the server's packages folder (its --resources folder + /packages)")->required();
+    pub->add_option("--remark", publish.remark, "a note kept with the packages");
+
     CLI11_PARSE(app, argc, argv);
+    if (pub->parsed())
+        return Publish(publish);
     if (build->parsed()) {
         if (!plain && settings.empty()) {
             std::cerr << "storyc: build needs --settings FILE (or --plain)\n";

@@ -151,3 +151,52 @@ TEST_F(DownloadHelperTest, AFirstPackageIsMeasuredAgainstItsOwnSize)
     EXPECT_TRUE(testkit::ReadAll(Saved()) == first);
     EXPECT_EQ(logic->All<MsgDownDone>(6039)[0]->Length, 8000);
 }
+
+TEST_F(DownloadHelperTest, UnsafePackageNamesAreRefusedBeforeAnyFileIsTouched)
+{
+    // A file two folders above the cache folder, which a name with ".." would reach.
+    const fs::path cache = GlobalPath::GetDataDirectoryFilesCachePath(false);
+    const fs::path victim = cache.parent_path().parent_path() / "victim.txt";
+    testkit::WriteAll(victim, "keep me");
+    server.On(Serve("payload", true));
+    auto before = [&] {
+        std::vector<std::string> all;
+        for (auto& e : fs::recursive_directory_iterator(data.Path()))
+            all.push_back(e.path().string());
+        return all;
+    };
+    for (const char* name : { "../../victim.txt", "../../../probe-escape.zip", "sub/dir.zip", "..", ".", ".hidden.zip", "",
+             "/abs.zip", "C:evil.zip", "a\\b.zip", "line\nbreak.zip" }) {
+        logic->got.clear();
+        auto files = before();
+        ASSERT_TRUE(Download({ Package(name, server.Url("/x.zip"), 7) })) << name;
+        ASSERT_EQ(logic->got[0]->MsgId, 6040) << name;
+        EXPECT_NE(logic->All<MsgDownDone>(6040)[0]->ErrorMsg.find("资源包名称不安全"), std::string::npos) << name;
+        EXPECT_EQ(before(), files) << name;
+        EXPECT_EQ(testkit::ReadAll(victim), "keep me") << name;
+    }
+    EXPECT_EQ(server.Count(), 0u) << "nothing was asked for";
+    std::error_code ec;
+    EXPECT_FALSE(fs::exists(cache.parent_path().parent_path().parent_path() / "probe-escape.zip", ec));
+}
+
+TEST_F(DownloadHelperTest, AnAnswerOfTheWrongSizeFailsAndIsNotKept)
+{
+    struct Case {
+        size_t served;
+        int declared;
+        const char* why;
+    };
+    for (auto [served, declared, why] : std::initializer_list<Case> {
+             { 900, 1000, "shorter than the package" },
+             { 200000, 1000, "longer than the package" },
+         }) {
+        logic->got.clear();
+        server.On(Serve(Content(served), false));
+        ASSERT_TRUE(Download(server.Url("/res_2.zip"), declared)) << why;
+        ASSERT_EQ(logic->got[0]->MsgId, 6040) << why;
+        EXPECT_EQ(logic->All<MsgDownDone>(6040)[0]->ErrorMsg, "下载的文件大小与资源包不符") << why;
+        EXPECT_FALSE(fs::exists(Saved())) << why;
+        EXPECT_FALSE(fs::exists(Temp())) << why;
+    }
+}

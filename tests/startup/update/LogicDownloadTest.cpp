@@ -152,3 +152,16 @@ TEST_F(LogicDownloadTest, TheDownloadPanelShowsProgressAndOpensTheMenuWhenClosed
     RunFrames(1);
     EXPECT_EQ(Root()->Find("UIDownload"), nullptr);
 }
+
+TEST_F(LogicDownloadTest, AMissingFileWithAnEmptyDigestFailsTheCheck)
+{
+    UpdateData missing;
+    missing.resname = "dat_9.zip";
+    missing.ptype = 2;
+    missing.savePath = GlobalPath::GetDataDirectoryFilesCachePath(false) + "dat_9.zip";
+    missing.filehash = "";
+    Done({ missing });
+    ASSERT_TRUE(RunUntil([&] { return !Dialogs().empty(); }, 5));
+    EXPECT_EQ(Dialogs()[0]->ShowText, "文件校验失败，是否重新下载？");
+    EXPECT_TRUE(dialogs->All<MsgLogicUnZip>(ChannelUI::UIUnZipProgres).empty()) << "nothing is unpacked";
+}
