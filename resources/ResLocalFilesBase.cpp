@@ -1,5 +1,7 @@
 #include "resources/ResLocalFilesBase.h"
 
+#include <filesystem>
+
 #include "engine/core/Log.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioDecoder.h"
@@ -161,7 +163,11 @@ engine::Task ResLocalFilesBase::LoadSingle(eFileType type, std::string key, std:
     const SingleRules rules = Rules();
     // A plain counter: g++ 12 keeps an initializer list's array off the step's
     // frame, so it would not survive the first suspension.
-    for (int attempt = rules.packagedFirst ? 0 : 1; attempt < 2; ++attempt) {
+    // A file that a content update wrote into the data directory replaces the
+    // packaged one of the same name.
+    std::error_code ec;
+    const bool updated = rules.packagedFirst && std::filesystem::is_regular_file(GlobalPath::GetDataDirectoryFilesCachePath(false) + path, ec);
+    for (int attempt = rules.packagedFirst && !updated ? 0 : 1; attempt < 2; ++attempt) {
         const bool fromAssets = attempt == 0;
         const std::string full = GetReqPath(fromAssets, path);
         engine::HttpCall call = Read(full, kReadTimeoutSeconds);

@@ -84,6 +84,8 @@ engine::Task DownloadHelper::RunMission(std::shared_ptr<MsgDownload> mission)
             continue;
         }
         Log::Info("开始下载第" + std::to_string(i) + "个文件" + package.resname);
+        if (std::error_code sizeEc; fs::exists(package.saveTempPath, sizeEc))
+            Log::Info("续传资源包" + package.resname + "，已有" + std::to_string(fs::file_size(package.saveTempPath, sizeEc)) + "字节");
         progress->DownData = package;
         progress->Position = static_cast<int>(i);
         mDownloadError = false;
