@@ -1,7 +1,5 @@
 #include "resources/ResLocalFilesBase.h"
 
-#include <filesystem>
-
 #include "engine/core/Log.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioDecoder.h"
@@ -11,6 +9,7 @@
 #include "resources/ResDecodeWorkers.h"
 #include "resources/ResRelativePath.h"
 #include "startup/GlobalPath.h"
+#include "startup/UpdatedFiles.h"
 
 using engine::Log;
 
@@ -165,8 +164,7 @@ engine::Task ResLocalFilesBase::LoadSingle(eFileType type, std::string key, std:
     // frame, so it would not survive the first suspension.
     // A file that a content update wrote into the data directory replaces the
     // packaged one of the same name.
-    std::error_code ec;
-    const bool updated = rules.packagedFirst && std::filesystem::is_regular_file(GlobalPath::GetDataDirectoryFilesCachePath(false) + path, ec);
+    const bool updated = rules.packagedFirst && UpdatedFiles::Contains(path);
     for (int attempt = rules.packagedFirst && !updated ? 0 : 1; attempt < 2; ++attempt) {
         const bool fromAssets = attempt == 0;
         const std::string full = GetReqPath(fromAssets, path);

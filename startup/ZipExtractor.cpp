@@ -89,7 +89,7 @@ int64_t SystemFreeSpace(const std::string& folder)
 }
 
 // Moves every file of the staging folder to the same place under the root.
-engine::Status MoveIntoPlace(const fs::path& stage, const fs::path& root)
+engine::Status MoveIntoPlace(const fs::path& stage, const fs::path& root, std::vector<std::string>* moved)
 {
     std::error_code ec;
     std::vector<fs::path> files;
@@ -108,11 +108,13 @@ engine::Status MoveIntoPlace(const fs::path& stage, const fs::path& root)
         fs::rename(from, to, ec);
         if (ec)
             return engine::Status::Fail("写入文件失败: " + to.string() + " " + ec.message());
+        if (moved)
+            moved->push_back(from.lexically_relative(stage).generic_string());
     }
     return {};
 }
 
-engine::Status ExtractArchive(zip_t* zip, const std::string& targetDirectory, std::atomic<float>* progress)
+engine::Status ExtractArchive(zip_t* zip, const std::string& targetDirectory, std::atomic<float>* progress, std::vector<std::string>* moved)
 {
     std::error_code ec;
     fs::path root = fs::canonical(targetDirectory, ec);
@@ -220,8 +222,8 @@ engine::Status ExtractArchive(zip_t* zip, const std::string& targetDirectory, st
         if (ZipExtractor::AfterEntryForTests)
             ZipExtractor::AfterEntryForTests(entry.name);
     }
-    if (auto moved = MoveIntoPlace(stage, root); !moved)
-        return moved;
+    if (auto status = MoveIntoPlace(stage, root, moved); !status)
+        return status;
     if (progress)
         progress->store(1.0f);
     return {};
@@ -237,7 +239,8 @@ std::string ZipExtractor::StagingFolder(const std::string& targetDirectory)
     return (target.parent_path() / ("." + target.filename().string() + ".unzip")).string();
 }
 
-engine::Status ZipExtractor::Extract(std::string_view archive, const std::string& targetDirectory, std::atomic<float>* progress)
+engine::Status ZipExtractor::Extract(std::string_view archive, const std::string& targetDirectory, std::atomic<float>* progress,
+    std::vector<std::string>* written)
 {
     std::error_code ec;
     if (!fs::is_directory(targetDirectory, ec))
@@ -265,10 +268,11 @@ engine::Status ZipExtractor::Extract(std::string_view archive, const std::string
         return engine::Status::Fail("不是有效的压缩包: " + text);
     }
     zip_error_fini(&error);
-    return ExtractArchive(zip.get(), targetDirectory, progress);
+    return ExtractArchive(zip.get(), targetDirectory, progress, written);
 }
 
-engine::Status ZipExtractor::ExtractFile(const std::string& archivePath, const std::string& targetDirectory, std::atomic<float>* progress)
+engine::Status ZipExtractor::ExtractFile(const std::string& archivePath, const std::string& targetDirectory,
+    std::atomic<float>* progress, std::vector<std::string>* written)
 {
     std::error_code ec;
     if (!fs::is_directory(targetDirectory, ec))
@@ -287,5 +291,5 @@ engine::Status ZipExtractor::ExtractFile(const std::string& archivePath, const s
         zip_error_fini(&error);
         return engine::Status::Fail("不是有效的压缩包: " + text);
     }
-    return ExtractArchive(zip.get(), targetDirectory, progress);
+    return ExtractArchive(zip.get(), targetDirectory, progress, written);
 }

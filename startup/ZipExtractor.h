@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Result.h"
 
@@ -23,9 +24,12 @@ public:
 
     // `progress` moves from 0 to 1 as bytes are written (it may be read from
     // another thread); the result carries the error text on failure.
-    static engine::Status Extract(std::string_view archive, const std::string& targetDirectory, std::atomic<float>* progress = nullptr);
+    // `written`, when given, receives the files put in place (paths below the folder).
+    static engine::Status Extract(std::string_view archive, const std::string& targetDirectory, std::atomic<float>* progress = nullptr,
+        std::vector<std::string>* written = nullptr);
     // The same for an archive file, read as it is unpacked (never whole in memory).
-    static engine::Status ExtractFile(const std::string& archivePath, const std::string& targetDirectory, std::atomic<float>* progress = nullptr);
+    static engine::Status ExtractFile(const std::string& archivePath, const std::string& targetDirectory,
+        std::atomic<float>* progress = nullptr, std::vector<std::string>* written = nullptr);
 
     // The staging folder of a target ("a/FilesCache/" → "a/.FilesCache.unzip").
     static std::string StagingFolder(const std::string& targetDirectory);

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "framework/StoryMsgRecords.h"
+#include "startup/UpdatedFiles.h"
 #include "startup/ZipExtractor.h"
 
 using engine::Log;
@@ -33,6 +34,7 @@ struct Shared {
     std::atomic<float> progress { 0 };
     std::mutex lock;
     std::string error;
+    std::vector<std::string> written;
     std::atomic<bool> finished { false };
 };
 }
@@ -62,9 +64,11 @@ engine::Task ResUnZipHelperNew::UnZip(std::string zipFilePath, std::string targe
     // The worker owns copies of its paths, so a destroyed step leaves it
     // nothing dangling; it is joined before this step ends.
     std::thread worker([shared, archivePath, targetDirectory] {
-        auto status = ZipExtractor::ExtractFile(archivePath, targetDirectory, &shared->progress);
+        std::vector<std::string> written;
+        auto status = ZipExtractor::ExtractFile(archivePath, targetDirectory, &shared->progress, &written);
+        std::lock_guard guard(shared->lock);
+        shared->written = std::move(written);
         if (!status) {
-            std::lock_guard guard(shared->lock);
             shared->error = status.Error();
         } else {
             Log::Info("正常解压完毕,手动执行1");
@@ -96,6 +100,10 @@ engine::Task ResUnZipHelperNew::UnZip(std::string zipFilePath, std::string targe
         if (unZipProgress)
             unZipProgress(progress);
         if (progress >= 1 && shared->finished) {
+            {
+                std::lock_guard guard(shared->lock);
+                mLastWritten = shared->written;
+            }
             if (unZipDone)
                 unZipDone();
             if (DeleteOriginFile) {
@@ -135,6 +143,8 @@ engine::Task ResUnZipHelperNew::UnZipDownloaded(std::shared_ptr<MsgBase> request
             true);
         if (failed || !done)
             co_return;
+        // What a downloaded package brought replaces the packaged copies.
+        UpdatedFiles::Add(mLastWritten);
         auto finished = MsgLogicUnZip::Create(msg.BackDoneID);
         finished->ResData = msg.ResConfigData;
         finished->CurrentFileIndex = static_cast<int>(i);

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,8 @@ public:
         std::function<void(float)> unZipProgress, std::function<void(const std::string&)> unZipError, bool DeleteOriginFile);
 
 private:
+    // The files the last finished unpacking put in place.
+    std::vector<std::string> mLastWritten;
     engine::Task UnZipDownloaded(std::shared_ptr<MsgBase> request);
     engine::Task UnZipFirstRun(std::shared_ptr<MsgBase> request);
 };

@@ -213,3 +213,28 @@ TEST_F(ContentUpdateE2ETest, WithUpdatesOffTheClientReadsWhatItHas)
     EXPECT_FALSE(log.Contains("发现内容更新，开始下载"));
     EXPECT_EQ(GlobalGameConfig::Instance().mConfigData.LocalResInfo.DatVersion, "1");
 }
+
+TEST_F(ContentUpdateE2ETest, AnUpdatedFileReplacesThePackagedOneOfTheSameName)
+{
+    // The new build changes a picture the installed build already has.
+    testkit::WriteAll(work.File("v1/assets/CS/FilesCache/bg/harbor.txt"), "old harbour");
+    testkit::WriteAll(work.File("v2/assets/CS/FilesCache/bg/harbor.txt"), "new harbour");
+    auto again = storyc::Publisher::Publish({ work.File("v1/assets"), work.File("v2/assets"), work.File("res/packages"), "" });
+    ASSERT_TRUE(again) << again.Error();
+    StartClient();
+    ASSERT_TRUE(UntilMenu()) << Dialogs()[0]->ShowText;
+
+    std::string text;
+    bool answered = false;
+    auto request = std::make_shared<MsgResSingleFileInfo>();
+    request->FileType = eFileType::Text;
+    request->ReqInfo = { "harbor", "bg/harbor.txt" };
+    request->SingleResCallBack = [&](ResKeyObject answer) {
+        answered = true;
+        if (answer.second.Text())
+            text = *answer.second.Text();
+    };
+    screens->SendMsg(std::static_pointer_cast<MsgBase>(request));
+    ASSERT_TRUE(backend.RunUntil([&] { return answered; }, 30, 0.002));
+    EXPECT_EQ(text, "new harbour");
+}
