@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/media/AudioSource.h"
 #include "engine/ui/Button.h"
@@ -25,6 +26,8 @@
 #include "story/StoryEnums.h"
 
 namespace {
+bool ContainsId(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
 constexpr int kSingle = static_cast<int>(eOptionType::OPT_TYPE_SINGLE);
 constexpr int kPartner = static_cast<int>(eOptionType::OPT_TYPE_PARTNER);
 constexpr int kMulti = static_cast<int>(eOptionType::OPT_TYPE_MULTI);
@@ -165,6 +168,7 @@ void UIOption::DOClearOption()
     mOptions.clear();
     mGreyedIds.clear();
     mSelectOptionList.clear();
+    mCommitted = false;
 }
 
 void UIOption::UnSelectOption()
@@ -175,6 +179,7 @@ void UIOption::UnSelectOption()
     // left on would need two taps to pick again, and an id left in the list
     // would travel with the next pick.
     mSelectOptionList.clear();
+    mCommitted = false;
     for (auto* helper : mOptions)
         if (helper->mToggle)
             helper->mToggle->SetIsOnWithoutNotify(false);
@@ -190,6 +195,20 @@ void UIOption::DOCountDownFinish()
 
 void UIOption::OnOptionSelect(const JOption& option)
 {
+    // A choice already sent waits for the controller's answer: a second pick
+    // (a double tap, a tap on the other option) would travel with the first
+    // and the server refuses two ids for one single choice.
+    if (mCommitted) {
+        engine::Log::Info("选项已提交，等待结果，忽略选择：" + std::to_string(option.opid));
+        for (auto* helper : mOptions) {
+            if (helper->mOption.opid != option.opid || ContainsId(mSelectOptionList, option.opid))
+                continue;
+            helper->ChangeImag(false);
+            if (helper->mToggle)
+                helper->mToggle->SetIsOnWithoutNotify(false);
+        }
+        return;
+    }
     if (std::find(mSelectOptionList.begin(), mSelectOptionList.end(), option.opid) == mSelectOptionList.end())
         mSelectOptionList.push_back(option.opid);
     if (mOptype == kMulti) {
@@ -198,12 +217,15 @@ void UIOption::OnOptionSelect(const JOption& option)
     }
     if (mConInfo.optime > 0 && mCountDownHelper)
         mCountDownHelper->StopCountDown();
+    // One option per single choice: only the one picked now is sent.
+    mSelectOptionList = { option.opid };
     DOCommitOption();
 }
 
 void UIOption::OnOptionUnSelect(const JOption& option)
 {
-    if (mOptype != kMulti)
+    // What was sent stays as it was sent.
+    if (mOptype != kMulti || mCommitted)
         return;
     std::erase(mSelectOptionList, option.opid);
     SetNumber();
@@ -222,6 +244,8 @@ void UIOption::SetNumber()
 
 void UIOption::OnSureClick()
 {
+    if (mCommitted)
+        return;
     if (mSelectOptionList.size() > 1)
         DOCommitOption();
     else
@@ -230,6 +254,7 @@ void UIOption::OnSureClick()
 
 void UIOption::DOCommitOption()
 {
+    mCommitted = true;
     auto msg = MsgData<std::vector<int>>::Create(ChannelLogic::CommitOption, mSelectOptionList);
     msg->Type = 0;
     SendMsg(std::static_pointer_cast<MsgBase>(msg));

@@ -71,5 +71,7 @@ private:
     engine::CoroutineId mOpenClickStep = 0;
     // Counts shown choices, so a retry answer for a choice already replaced is dropped.
     int mShowSerial = 0;
+    // The choice has been sent and waits for the controller (16 or 17).
+    bool mCommitted = false;
     bool mWired = false;
 };

@@ -364,3 +364,30 @@ TEST_F(UIOptionTest, ANewChoiceReplacesTheOldOneAndItsCountDown)
 }
 
 } // namespace
+
+// Until the controller answers, a sent choice takes no further pick: a
+// second tap (on either option) must not add its id to the commit.
+TEST_F(UIOptionTest, AChoiceTappedTwiceBeforeTheAnswerIsSentOnce)
+{
+    for (auto type : { eOptionType::OPT_TYPE_SINGLE, eOptionType::OPT_TYPE_PARTNER }) {
+        commits->got.clear();
+        ShowAndWait(Choice(type, 0, 2));
+        Tap(1);
+        Tap(0);
+        Tap(1);
+        EXPECT_EQ(Committed(), (std::vector<std::vector<int>> { { 101 } })) << static_cast<int>(type);
+        EXPECT_FALSE(panel->Options()[0]->mToggle->IsOn()) << "the refused pick does not look picked";
+        // A refused commit clears the marks: the reader picks again, one id.
+        Send(ChannelUI::UIClearOptionSelect);
+        Tap(0);
+        EXPECT_EQ(Committed(), (std::vector<std::vector<int>> { { 101 }, { 100 } })) << static_cast<int>(type);
+    }
+    commits->got.clear();
+    ShowAndWait(Choice(eOptionType::OPT_TYPE_MULTI, 0, 3));
+    Tap(0);
+    Tap(2);
+    panel->mBtnSure->onClick.Invoke();
+    panel->mBtnSure->onClick.Invoke();
+    RunFrames(1);
+    EXPECT_EQ(Committed(), (std::vector<std::vector<int>> { { 100, 102 } })) << "confirmed once";
+}
