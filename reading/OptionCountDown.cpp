@@ -3,12 +3,20 @@
 #include "engine/media/AudioSource.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+
+#include <cmath>
+#include <string>
 
 void OptionCountDown::StartCountDown(float seconds, std::function<void()> finish)
 {
     StopCountDown();
     mFinish = std::move(finish);
     mRunning = true;
+    mSeconds = seconds;
+    mFillValue = 1;
+    mShownSeconds = -1;
+    Update();
     if (mIVTitle) {
         mIVTitle->GetNode()->Rect().localScale = { 1, 1 };
         mTitlePulse = engine::Tweens::Scale(mIVTitle->GetNode(), { 0.7f, 0.7f }, 0.3)
@@ -63,6 +71,18 @@ void OptionCountDown::StopCountDown()
     mTitlePulse.Kill();
     mFinish = nullptr;
     mRunning = false;
+}
+
+void OptionCountDown::Update()
+{
+    if (!mTVSeconds || !mRunning)
+        return;
+    // Rounded up: the clock reads 1 through the last second and never 0 while it runs.
+    int left = static_cast<int>(std::ceil(SecondsLeft() - 1e-4f));
+    if (left == mShownSeconds)
+        return;
+    mShownSeconds = left;
+    mTVSeconds->SetText(std::to_string(std::max(left, 0)));
 }
 
 void OptionCountDown::OnDestroy()

@@ -7,6 +7,7 @@
 namespace engine {
 class AudioSource;
 class Image;
+class Label;
 }
 
 // The clock of a timed choice: a pulsing title, a radial fill that empties
@@ -20,13 +21,18 @@ public:
     engine::Image* mIVRedBack = nullptr;
     engine::Image* mIVPointer = nullptr;
     engine::AudioSource* mASCountDown = nullptr;
+    // The whole seconds left, shown on the clock's face.
+    engine::Label* mTVSeconds = nullptr;
 
     // Runs the clock for `seconds` after the start delay, then calls `finish`.
     void StartCountDown(float seconds, std::function<void()> finish);
     // Stops the clock where it is; `finish` is not called.
     void StopCountDown();
     bool IsRunning() const { return mRunning; }
+    // Seconds left on the clock (all of them during the start delay).
+    float SecondsLeft() const { return mFillValue * mSeconds; }
 
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -38,5 +44,7 @@ private:
     engine::CoroutineId mDelayStep = 0;
     std::function<void()> mFinish;
     float mFillValue = 1;
+    float mSeconds = 0;
+    int mShownSeconds = -1;
     bool mRunning = false;
 };

@@ -1,10 +1,13 @@
 #include "reading/UIOption.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/media/AudioSource.h"
+#include "engine/media/Sprite.h"
+#include "engine/media/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
@@ -262,6 +265,8 @@ void UIOption::DOCommitOption()
 
 namespace {
 constexpr float kOptionWidth = 860, kOptionHeight = 120;
+// The clock of a timed choice, and the room between it and the options.
+constexpr float kCountDownSize = 200, kCountDownGap = 60;
 
 engine::Image* MakeImage(engine::Node* parent, const char* name, std::shared_ptr<engine::Sprite> sprite, engine::Vec2 size)
 {
@@ -314,24 +319,70 @@ engine::Node* BuildOptionItem(engine::Node* parent)
     return node;
 }
 
+// A white disc with a soft edge, drawn once: the clock's face and its sweep
+// are tinted discs, so the sweep never leaves the round face.
+std::shared_ptr<engine::Sprite> Disc()
+{
+    static std::shared_ptr<engine::Sprite> disc = [] {
+        constexpr int size = 128;
+        auto texture = engine::Texture::Create(size, size);
+        const float c = (size - 1) / 2.0f, r = size / 2.0f - 1;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                float d = std::sqrt((x - c) * (x - c) + (y - c) * (y - c));
+                float a = std::clamp(r - d + 0.5f, 0.0f, 1.0f);
+                texture->SetPixel(x, y, { 255, 255, 255, static_cast<uint8_t>(a * 255) });
+            }
+        texture->Apply();
+        texture->name = "option_countdown_disc";
+        return engine::Sprite::FromTexture(texture);
+    }();
+    return disc;
+}
+
 OptionCountDown* BuildCountDown(engine::Node* parent)
 {
+    // Left of the options' column, level with its middle, so no option covers it.
     auto* node = engine::Node::Create("PanelCountDown", parent);
-    node->Rect().anchorMin = node->Rect().anchorMax = { 0.5f, 1 };
-    node->Rect().anchoredPosition = { 0, -260 };
-    node->Rect().sizeDelta = { 200, 200 };
-    auto* title = MakeImage(node, "IVTitle", UIPictures::Get(std::string(UIPictures::COUNTDOWN_PREFIX) + "1"), { 200, 200 });
-    auto* red = MakeImage(node, "IVRedBack", nullptr, { 160, 160 });
+    node->Rect().anchoredPosition = { -(kOptionWidth / 2 + kCountDownGap + kCountDownSize / 2), 0 };
+    node->Rect().sizeDelta = { kCountDownSize, kCountDownSize + 70 };
+    auto* rim = MakeImage(node, "IVRim", Disc(), { kCountDownSize, kCountDownSize });
+    rim->SetColor({ 0.78f, 0.62f, 0.35f, 1 });
+    auto* face = MakeImage(node, "IVFace", Disc(), { kCountDownSize - 12, kCountDownSize - 12 });
+    face->SetColor({ 0.08f, 0.07f, 0.07f, 0.92f });
+    auto* red = MakeImage(node, "IVRedBack", Disc(), { kCountDownSize - 28, kCountDownSize - 28 });
     red->SetColor({ 0.86f, 0.0f, 0.0f, 0.6f });
     red->SetType(engine::eImageType::Filled);
     red->SetFillMethod(engine::eFillMethod::Radial360);
-    auto* pointer = MakeImage(node, "IVPointer", nullptr, { 8, 70 });
+    // The hand turns clockwise; the red that is left runs from it back to twelve.
+    red->SetFillClockwise(false);
+    auto* pointer = MakeImage(node, "IVPointer", nullptr, { 6, kCountDownSize / 2 - 24 });
     pointer->GetNode()->Rect().pivot = { 0.5f, 0 };
-    pointer->SetColor({ 0.9f, 0.9f, 0.9f, 1 });
+    pointer->SetColor({ 0.9f, 0.9f, 0.9f, 0.8f });
+    auto* seconds = engine::Node::Create("TVSeconds", node);
+    seconds->Rect().sizeDelta = { kCountDownSize, kCountDownSize };
+    auto* secondsLabel = seconds->AddComponent<engine::Label>();
+    secondsLabel->SetFontSize(72);
+    secondsLabel->SetAlignment(engine::eAlignment::MiddleCenter);
+    secondsLabel->SetColor({ 1, 0.9f, 0.7f, 1 });
+    secondsLabel->raycastTarget = false;
+    // The title above the clock; it pulses while the time runs.
+    auto* title = MakeImage(node, "IVTitle", nullptr, { kCountDownSize, 56 });
+    title->SetColor(engine::Color::Clear());
+    title->GetNode()->Rect().anchoredPosition = { 0, kCountDownSize / 2 + 36 };
+    auto* titleText = engine::Node::Create("TVTitle", title->GetNode());
+    titleText->Rect().Stretch();
+    auto* titleLabel = titleText->AddComponent<engine::Label>();
+    titleLabel->SetFontSize(34);
+    titleLabel->SetAlignment(engine::eAlignment::MiddleCenter);
+    titleLabel->SetColor({ 1, 0.9f, 0.7f, 1 });
+    titleLabel->SetText("限时选择");
+    titleLabel->raycastTarget = false;
     auto* countDown = node->AddComponent<OptionCountDown>();
     countDown->mIVTitle = title;
     countDown->mIVRedBack = red;
     countDown->mIVPointer = pointer;
+    countDown->mTVSeconds = secondsLabel;
     // FIXME: no ticking clip is packaged yet; the source stays silent until one is set.
     countDown->mASCountDown = node->AddComponent<engine::AudioSource>();
     countDown->mASCountDown->SetLoop(true);

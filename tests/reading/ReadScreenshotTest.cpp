@@ -25,6 +25,7 @@
 #include "framework/MsgRecords.h"
 #include "framework/Prefabs.h"
 #include "framework/StoryMsgRecords.h"
+#include "reading/OptionCountDown.h"
 #include "reading/ToggleImageHelper.h"
 #include "reading/TypewriterText.h"
 #include "reading/UIOption.h"
@@ -257,4 +258,53 @@ TEST_F(ReadScreenshotTest, AChoiceShowsItsOptionsAboveTheTextPanel)
     }
     // The typed line stays whole under the choice.
     EXPECT_GT(CountChanged(*blank, *complete, textBox), 5000);
+}
+
+// A 15-second choice: the clock shows the whole seconds left, its red sweep
+// stays inside the round face as it empties, and no option covers it.
+TEST_F(ReadScreenshotTest, ATimedChoiceShowsTheSecondsLeftInsideItsDial)
+{
+    auto con = Line();
+    con.optype = static_cast<int>(eOptionType::OPT_TYPE_SINGLE);
+    con.optime = 15;
+    con.optionlist = { { 3011, "先去书房看看", 0 }, { 3012, "留在客厅问管家", 0 }, { 3013, "到花园里找脚印", 0 },
+        { 3014, "什么也不做", 0 } };
+    ReadLine(con, "timed");
+    if (HasFatalFailure())
+        return;
+    OptionCountDown* clock = option->mCountDownHelper;
+    ASSERT_NE(clock, nullptr);
+    ASSERT_TRUE(clock->IsRunning());
+    Rect dial = ScreenRect(clock->mIVRedBack->GetNode());
+    Rect face = ScreenRect(clock->GetNode()->Find("IVRim"));
+    for (ToggleImageHelper* helper : option->Options())
+        EXPECT_FALSE(ScreenRect(helper->GetNode()).Overlaps(face)) << helper->mOption.title << " covers the clock";
+
+    auto isRed = [](Color32 c) { return c.r > c.g + 70 && c.r > c.b + 70; };
+    const Vec2 centre = dial.Center();
+    const float radius = dial.width / 2;
+    int previousRed = 1 << 30;
+    for (int left : { 10, 5, 1 }) {
+        SCOPED_TRACE(left);
+        // Half a second into the shown second.
+        RunFor(clock->SecondsLeft() - (left - 0.5f));
+        EXPECT_EQ(clock->mTVSeconds->Text(), std::to_string(left));
+        auto shot = Shot("timed_" + std::to_string(left) + "s_left.png");
+        ASSERT_TRUE(shot);
+        EXPECT_GT(CountInk(*shot, ScreenRect(clock->mTVSeconds->GetNode()), shot->GetPixel(int(centre.x), int(face.y + 8))), 30)
+            << "the digits are drawn";
+        Rect around { face.x - 20, face.y - 20, face.width + 40, face.height + 40 };
+        int inside = 0, outside = 0;
+        CountPixels(*shot, around, [&](int x, int y) {
+            if (!isRed(shot->GetPixel(x, y)))
+                return false;
+            float dx = x + 0.5f - centre.x, dy = y + 0.5f - centre.y;
+            (std::sqrt(dx * dx + dy * dy) <= radius + 1.5f ? inside : outside) += 1;
+            return true;
+        });
+        EXPECT_EQ(outside, 0) << "the sweep stays inside the dial";
+        EXPECT_GT(inside, 0) << "the sweep shows the time left";
+        EXPECT_LT(inside, previousRed) << "the sweep empties";
+        previousRed = inside;
+    }
 }
