@@ -31,6 +31,7 @@
 #include "net/HttpReq.h"
 #include "platform/BridgeDwpo.h"
 #include "platform/GroMoreAdUtils.h"
+#include "platform/UIRewardTrailer.h"
 #include "reading/AskTipHelper.h"
 #include "reading/LogicRead.h"
 #include "reading/PropPhotoHelper.h"
@@ -212,6 +213,8 @@ void ClientScene::Build(const ClientOptions& options)
     if (Node* nameNode = Instantiate(UIInputName::PREFAB, gCanvas))
         if (auto* name = nameNode->GetComponent<UIInputName>())
             name->mAutoAnswer = noReader;
+    // The desktop's rewarded clip plays over every screen, under the dialogs and toasts.
+    UIRewardTrailer::Create(gCanvas);
     Instantiate("Prefabs/ErrorUtils", gCanvas);
     Instantiate("Prefabs/UIDialogSure", gCanvas);
     Instantiate("Prefabs/UIToast", gCanvas);

@@ -5,6 +5,7 @@
 #include "engine/platform/Shell.h"
 #include "framework/MsgRecords.h"
 #include "platform/Bridge.h"
+#include "platform/TrailerRewardAd.h"
 
 void BridgePC::joinQQGroup(const std::string& key, const std::string& uid)
 {
@@ -39,4 +40,11 @@ void BridgePC::login()
         return;
     }
     Bridge::Instance->SendMsg(std::static_pointer_cast<MsgBase>(std::make_shared<MsgBaseUI>(ChannelUI::UIShowLogin, true)));
+}
+
+void BridgePC::showAD(const std::string& sceneType)
+{
+    engine::Log::Info("调用广告showAD：" + sceneType);
+    if (AdProvider)
+        AdProvider->Prepare();
 }

@@ -1,16 +1,22 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "platform/IBridge.h"
 
+class TrailerRewardAd;
+
 // The desktop platform: login through the account panel (or Steam), QQ pages
-// in the system browser, nothing else.
+// in the system browser, and rewarded clips of our own (the story's trailer).
 class BridgePC : public IBridge {
 public:
     // Web pages and the channel come from the settings.
     static inline std::string Channel;
     static inline std::string QQGroupPage; // e.g. "https://host/wpa/qunwpa"
     static inline std::string QQChatPage;  // e.g. "https://host/msgrd"
+    // The desktop's reward-video service, set by the start-up: the advertisement
+    // call opens its clip ahead, while the client asks it for the video.
+    static inline std::shared_ptr<TrailerRewardAd> AdProvider;
 
     void joinQQGroup(const std::string& key, const std::string& uid) override;
     void openQQ(const std::string& qq) override;
@@ -20,7 +26,7 @@ public:
     void accoutManager() override { }
     void exit(bool showTip) override { }
     bool hasNotch() override { return false; }
-    void showAD(const std::string& sceneType) override { }
+    void showAD(const std::string& sceneType) override;
     void share(const std::string& shareJson) override { }
     void setSqliteMode(int32_t mode) override { }
     std::string getVersionCode() override { return "9"; }

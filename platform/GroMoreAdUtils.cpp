@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "framework/LogicBaseThread.h"
+#include "platform/Bridge.h"
 #include "startup/AppSettings.h"
 #include "startup/GlobalGameConfig.h"
 
@@ -17,6 +18,34 @@ std::string GroMoreAdUtils::ADCODE_STORE() { return AppSettings::Current().ads.s
 std::string GroMoreAdUtils::ADCODE_CHAPTER() { return AppSettings::Current().ads.chapter; }
 
 void GroMoreAdUtils::Awake() { Instance = this; }
+
+void GroMoreAdUtils::InitSdk(const JUserInfo& user)
+{
+    if (!Sdk)
+        return;
+    const auto& ads = AppSettings::Current().ads;
+    RewardSdkConfig config;
+    config.appId = ads.appId;
+    config.appName = ads.appName;
+    config.useMediation = true;
+#ifdef NDEBUG
+    config.debug = false;
+#else
+    config.debug = true;
+#endif
+    config.ageGroup = 0;
+    config.localConfig = ads.mediationConfig;
+    config.gender = user.sex == 1 ? "male" : "female";
+    config.channel = "taptap";
+    config.subChannel = Bridge::GetSubChannel();
+    config.userId = std::to_string(user.uid);
+    config.customInfo["name"] = user.GetName();
+    Sdk->Start(config, [](bool ok, const std::string& message, bool ready) {
+        LogicBaseThread::SafeCallback([ok, message, ready] {
+            Log::Info(std::string("广告SDK初始化：") + (ok ? "True" : "False") + " " + message + " 是否就绪：" + (ready ? "True" : "False"));
+        });
+    });
+}
 
 void GroMoreAdUtils::Start()
 {

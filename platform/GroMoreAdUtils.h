@@ -8,6 +8,7 @@
 #include "framework/MonoBase.h"
 #include "platform/GroMoreInfo.h"
 #include "platform/RewardVideoSdk.h"
+#include "story/UserRecords.h"
 
 // Loads and plays rewarded videos on the advertisement service (ShowGroMore,
 // 6047): one request at a time, its result handed to the request's success
@@ -41,6 +42,10 @@ public:
     void Start() override;
     void OnDestroy() override;
     void AnalysisMsg(MsgBase& msg) override;
+
+    // Starts the service for the reader who just logged in (phones do this
+    // after every server login answer).
+    static void InitSdk(const JUserInfo& user);
 
     // Builds the slot for `placementId` and asks the service for a video.
     void LoadRewardAd(const std::string& placementId);

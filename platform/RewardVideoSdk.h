@@ -60,8 +60,32 @@ struct RewardAdLoadListener {
     std::function<void(std::shared_ptr<RewardVideoAd>)> onRewardVideoCached;
 };
 
+// How the service is started for a logged-in reader.
+struct RewardSdkConfig {
+    std::string appId;
+    std::string appName;
+    bool useMediation = true;
+    bool debug = false;
+    int ageGroup = 0;
+    // The built-in local mediation configuration, read only by the service.
+    std::string localConfig;
+    // The reader's segment.
+    std::string gender;
+    std::string channel;
+    std::string subChannel;
+    std::string userId;
+    std::map<std::string, std::string> customInfo;
+};
+
 class RewardVideoSdk {
 public:
     virtual ~RewardVideoSdk() = default;
+    // Starts the service; `done` reports whether it did, its message and
+    // whether it is ready to load. A service that needs no start says so at once.
+    virtual void Start(const RewardSdkConfig& config, std::function<void(bool ok, const std::string& message, bool ready)> done)
+    {
+        if (done)
+            done(true, "", true);
+    }
     virtual void LoadRewardVideoAd(const RewardAdSlot& slot, RewardAdLoadListener listener) = 0;
 };

@@ -1,7 +1,10 @@
 #include "startup/entry/InitAndroidPlatform.h"
 
+#include "platform/GroMoreAdUtils.h"
+
 void InitAndroidPlatform::LoginSuc(const std::optional<JUserInfo>& userInfo)
 {
-    // FIXME: the advertisement SDK starts here for a logged-in reader once
-    // rewarded advertisements exist.
+    // The advertisement service starts for each logged-in reader.
+    if (userInfo)
+        GroMoreAdUtils::InitSdk(*userInfo);
 }

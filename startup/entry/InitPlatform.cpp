@@ -8,6 +8,10 @@
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "net/MsgHttpBack.h"
+#include "net/NetEnvironment.h"
+#include "net/SYSTEM_DEFINE.h"
+#include "platform/DwpoUmengAna.h"
+#include "startup/AppSettings.h"
 #include "net/ResponseInfo.h"
 #include "startup/ConfigData.h"
 #include "startup/GlobalGameConfig.h"
@@ -15,6 +19,11 @@
 
 using engine::Log;
 namespace fs = std::filesystem;
+
+void InitPlatform::StartAnalytics()
+{
+    DwpoUmengAna::Init(AppSettings::Current().analyticsId, SYSTEM_DEFINE::STORE_CHL(), NetEnvironment::Instance().GetVersionName());
+}
 
 void InitPlatform::Start()
 {

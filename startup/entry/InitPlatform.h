@@ -22,6 +22,9 @@ public:
     void ShowExitPopup(const std::string& text);
 
 protected:
+    // Starts the analytics service: the client id of the settings, the store
+    // sub-channel and the application version.
+    void StartAnalytics();
     // Brings the local configuration up to the packaged versions: on workers,
     // reads both configurations, takes newer packaged versions and copies the
     // packaged game-data file into the data folder when its version is newer,

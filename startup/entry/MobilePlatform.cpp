@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "framework/StoryMsgRecords.h"
 #include "platform/Bridge.h"
+#include "platform/DwpoUmengAna.h"
 #include "startup/GlobalPath.h"
 #include "story/UpdateRecords.h"
 
@@ -10,8 +11,7 @@ using engine::Log;
 
 void MobilePlatform::InitConfig(const std::string& configInfo)
 {
-    // FIXME: the analytics SDK is started here (client id, store sub-channel,
-    // version, region) once the analytics component exists.
+    StartAnalytics();
     StartCoroutine(SyncPackagedConfig(configInfo, [this] {
         Log::Info("初始化完毕");
         SendMsg(static_cast<uint16_t>(ChannelLogic::CheckUpdate));
@@ -27,6 +27,7 @@ bool MobilePlatform::EnoughSpace(int64_t fileSize)
     if (free >= needed)
         return true;
     constexpr int64_t MiB = 1048576;
+    DwpoUmengAna::TrackEvent(DwpoUmengAna::EVENT_DISK_FULL);
     ShowExitPopup("存储空间不足，游戏资源需要空间：" + std::to_string(needed / MiB) + "mb, 当前可用空间：" + std::to_string(free / MiB)
         + "mb。请删除部分文件再重新运行游戏，按确定退出。");
     return false;
