@@ -11,6 +11,8 @@
 #include "companions/debris/UIDebris.h"
 #include "companions/name/UIInputName.h"
 #include "companions/store/AsyncProgressHelper.h"
+#include "companions/store/LogicStoreNew.h"
+#include "companions/store/UIStoreNew.h"
 
 #include "engine/core/Node.h"
 #include "engine/ui/Canvas.h"
@@ -76,7 +78,6 @@ void BuildStandIns(Node* root, bool headless)
     auto* map = screen("UIMapStandIn", { ChannelUI::UIMapState });
     auto* dialy = screen("UIDialyStandIn", { ChannelUI::UIDialyState });
     screen("UIReasonNoteStandIn", { ChannelUI::UIShowReasonNote });
-    screen("UIStoreNewStandIn", { ChannelUI::UIShowStore });
     screen("UISettingStandIn", { ChannelUI::UISettingState });
     screen("UISystemMStandIn", { ChannelUI::UISystemState });
     screen("UIFinishStandIn", { ChannelUI::UIFinishState });
@@ -138,6 +139,7 @@ void ClientScene::Build(const ClientOptions& options)
     UILogin::RegisterDefaultPrefab();
     UIRead::RegisterDefaultPrefab();
     UIInputName::RegisterDefaultPrefab();
+    UIStoreNew::RegisterDefaultPrefab();
     UIOption::RegisterDefaultPrefab();
     UIAsk::RegisterDefaultPrefab();
     AskTipHelper::RegisterDefaultPrefab();
@@ -210,6 +212,13 @@ void ClientScene::Build(const ClientOptions& options)
             tip->mAutoRetry = noReader;
     BuildSceneEffects();
     BuildStandIns(root, noReader);
+    // The save slots over the menus that open them, the naming panel over the slots.
+    if (Node* storeNode = Instantiate(UIStoreNew::PREFAB, gCanvas))
+        if (auto* store = storeNode->GetComponent<UIStoreNew>()) {
+            auto* logicStore = Node::Create("LogicStoreNew", root)->AddComponent<LogicStoreNew>();
+            logicStore->mUI = store;
+            store->mLogic = logicStore;
+        }
     if (Node* nameNode = Instantiate(UIInputName::PREFAB, gCanvas))
         if (auto* name = nameNode->GetComponent<UIInputName>())
             name->mAutoAnswer = noReader;

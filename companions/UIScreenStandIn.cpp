@@ -36,7 +36,6 @@ void UIScreenStandIn::Start()
 void UIScreenStandIn::AnalysisMsg(MsgBase& msg)
 {
     switch (msg.MsgId) {
-    case ChannelUI::UIShowStore: DoShowStore(msg); break;
     case ChannelUI::UIShowAskTip: DoShowAskTip(msg); break;
     case ChannelUI::UIShowAttrChange: DoShowAttrChange(msg); break;
     case ChannelUI::UIShowReasonNote: ShowOrHide(msg, "推理笔记"); break;
@@ -155,6 +154,9 @@ void UIScreenStandIn::DoShowFinish(MsgBase& msg)
             SendMsg(static_cast<uint16_t>(ChannelLogic::MenuShow));
         };
     }
+    // A reader at an ending may load a save instead.
+    if (!mHeadless)
+        OfferSlots(card, false, {}, {});
     Show(msg.MsgId, std::move(card));
 }
 
@@ -215,14 +217,21 @@ void UIScreenStandIn::DoShowMapEntry(MsgBase& msg)
     Show(msg.MsgId, StandInCard("人物图鉴", { "角色名 " + Num(static_cast<int>(map.RoleNameList.size())) }));
 }
 
-void UIScreenStandIn::DoShowStore(MsgBase& msg)
+void UIScreenStandIn::OfferSlots(StandInCard& card, bool canSave, const JReqStoreInfo& place, const JConInfo& node)
 {
-    auto& store = msg.As<MsgUIStore>();
-    if (!store.Show) {
+    if (canSave)
+        card.choices.push_back("存档");
+    card.choices.push_back("读档");
+    card.onChoice = [this, canSave, place, node](int index) {
+        auto store = std::make_shared<MsgUIStore>();
+        store->Type = canSave && index == 0 ? 0 : 1;
+        if (store->Type == 0) {
+            store->Storeinfo = place;
+            store->ConInfo = node;
+        }
         HideCard();
-        return;
-    }
-    Show(msg.MsgId, StandInCard(store.Type == 0 ? "存档" : "读档", { Where(store.Storeinfo.chapterid, store.Storeinfo.conid) }));
+        SendMsg(std::static_pointer_cast<MsgBase>(store));
+    };
 }
 
 void UIScreenStandIn::DoShowSetting(MsgBase& msg)
@@ -232,8 +241,10 @@ void UIScreenStandIn::DoShowSetting(MsgBase& msg)
         HideCard();
         return;
     }
-    Show(msg.MsgId,
-        StandInCard("设置", { "入口 " + Num(setting.IntoType), Where(setting.StoreInfo.chapterid, setting.StoreInfo.conid) }));
+    StandInCard card("设置", { "入口 " + Num(setting.IntoType), Where(setting.StoreInfo.chapterid, setting.StoreInfo.conid) });
+    // The save slots are real: saving the place handed over, or loading.
+    OfferSlots(card, setting.IntoType == 1, setting.StoreInfo, setting.ConInfo);
+    Show(msg.MsgId, std::move(card));
 }
 
 void UIScreenStandIn::DoShowSystem(MsgBase& msg)
@@ -243,7 +254,9 @@ void UIScreenStandIn::DoShowSystem(MsgBase& msg)
         HideCard();
         return;
     }
-    Show(msg.MsgId, StandInCard("系统菜单", { Where(system.StoreInfo.chapterid, system.StoreInfo.conid) }));
+    StandInCard card("系统菜单", { Where(system.StoreInfo.chapterid, system.StoreInfo.conid) });
+    OfferSlots(card, system.StoreInfo.chapterid > 0, system.StoreInfo, system.ContInfo);
+    Show(msg.MsgId, std::move(card));
 }
 
 void UIScreenStandIn::DoShowShare(MsgBase& msg)

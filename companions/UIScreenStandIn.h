@@ -7,6 +7,8 @@
 #include "companions/UIStandIn.h"
 
 struct MsgLogicDialy;
+struct JReqStoreInfo;
+struct JConInfo;
 
 // A companion screen that is not built yet, listening under the real
 // screen's ids (one instance per screen, named after it with "StandIn").
@@ -31,12 +33,13 @@ public:
 private:
     void Show(uint16_t id, StandInCard card);
     void ShowOrHide(MsgBase& msg, const char* title);
-    void DoShowStore(MsgBase& msg);
     void DoShowAskTip(MsgBase& msg);
     void DoShowAttrChange(MsgBase& msg);
     void DoShowCollectDebris(MsgBase& msg);
     void DoShowMaker(MsgBase& msg);
     void DoShowShare(MsgBase& msg);
+    // Choices that open the save slots: saving `place` (when there is one to save) and loading.
+    void OfferSlots(StandInCard& card, bool canSave, const JReqStoreInfo& place, const JConInfo& node);
     void DoShowSetting(MsgBase& msg);
     void DoShowSystem(MsgBase& msg);
     void DoShowFinish(MsgBase& msg);

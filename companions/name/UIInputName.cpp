@@ -168,6 +168,8 @@ void UIInputName::RegisterDefaultPrefab()
         auto* text = UINodes::MakeLabel("Text", inputNode, { 0.5f, 0.5f }, { 0, 0 }, { 680, 80 }, 40,
             engine::eAlignment::MiddleCenter);
         text->SetColor(DwpoColor::GetColor("#E8E1D0"));
+        // The reader's own text: "<b>" is three characters, not bold.
+        text->SetRichText(false);
         auto* hint = UINodes::MakeLabel("Placeholder", inputNode, { 0.5f, 0.5f }, { 0, 0 }, { 680, 80 }, 40,
             engine::eAlignment::MiddleCenter);
         hint->SetColor(DwpoColor::GetColor("#7A7466"));

@@ -109,7 +109,6 @@ const std::vector<Case>& Cases()
         { "character map entry", {}, ChannelLogic::LogicMapEntry, Plain(MsgLogicMap()), 0, 0, 0, false },
         { "attributes entry", {}, ChannelLogic::LogicAttrEntry,
             Plain(MsgData<std::vector<JRoleName>>(ChannelLogic::LogicAttrEntry, {})), 0, 0, 0, false },
-        { "save slots", { UIShowStore }, 0, Plain(MsgUIStore()), 0, 0, 0, false },
         { "settings", { UISettingState }, 0, Plain(MsgSetting()), 0, 0, 0, false },
         { "system menu", { UISystemState }, 0, Plain(MsgSystemM()), 0, 0, 0, false },
         { "reasoning notes", { UIShowReasonNote }, 0, Plain(MsgBaseUI(UIShowReasonNote)), 0, 0, 0, false },
