@@ -152,8 +152,8 @@ engine::Status ExtractArchive(zip_t* zip, const std::string& targetDirectory, st
     int64_t (*freeSpace)(const std::string&) = ZipExtractor::FreeSpace ? ZipExtractor::FreeSpace : SystemFreeSpace;
     int64_t available = freeSpace(root.string());
     if (available >= 0 && total + ZipExtractor::kSpareBytes > static_cast<uint64_t>(available))
-        return engine::Status::Fail("存储空间不足，需要空间：" + MiB(total + ZipExtractor::kSpareBytes) + "mb, 当前可用空间："
-            + MiB(static_cast<uint64_t>(available)) + "mb");
+        return engine::Status::Fail(std::string(ZipExtractor::NO_SPACE) + "，游戏资源需要空间：" + MiB(total + ZipExtractor::kSpareBytes)
+            + "mb, 当前可用空间：" + MiB(static_cast<uint64_t>(available)) + "mb。请删除部分文件再重新运行游戏");
 
     const fs::path stage = ZipExtractor::StagingFolder(root.string());
     fs::remove_all(stage, ec); // what a crash left there

@@ -21,6 +21,8 @@ public:
     static constexpr size_t kBufferSize = 40960;
     // Kept free beside what an archive unpacks to.
     static constexpr uint64_t kSpareBytes = 10 * 1024 * 1024;
+    // How the error of an archive too large for the free space begins.
+    static constexpr const char* NO_SPACE = "存储空间不足";
 
     // `progress` moves from 0 to 1 as bytes are written (it may be read from
     // another thread); the result carries the error text on failure.

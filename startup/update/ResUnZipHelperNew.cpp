@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "framework/StoryMsgRecords.h"
+#include "platform/DwpoUmengAna.h"
 #include "startup/UpdatedFiles.h"
 #include "startup/ZipExtractor.h"
 
@@ -134,6 +135,8 @@ engine::Task ResUnZipHelperNew::UnZipDownloaded(std::shared_ptr<MsgBase> request
             },
             [&](const std::string& error) {
                 failed = true;
+                if (error.rfind(ZipExtractor::NO_SPACE, 0) == 0)
+                    DwpoUmengAna::TrackEvent("#DiskFull");
                 auto report = std::make_shared<MsgUnZipError>(msg.ErrorID);
                 report->IsDlc = false;
                 report->ErrorMsg = error;

@@ -1,8 +1,10 @@
 #include "startup/update/UIDownload.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Node.h"
+#include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -32,6 +34,7 @@ void UIDownload::AnalysisMsg(MsgBase& msg)
             break;
         }
         SetProgress(p.Progress, std::string(DesktopPlayer ? "正在加载" : "正在下载") + p.DownData.resShowName + "..." + Percent(p.Progress));
+        SetTip(TransferDetail(p));
         break;
     }
     case ChannelUI::UIUnZipProgres: {
@@ -55,6 +58,29 @@ void UIDownload::AnalysisMsg(MsgBase& msg)
         break;
     default: LogUnhandled(msg); break;
     }
+}
+
+std::string UIDownload::TransferDetail(const MsgDownProgress& p)
+{
+    // Which package of how many, how much of it, and the speed measured over
+    // the last half second or more.
+    const double now = engine::Time::unscaledTime;
+    const double bytes = static_cast<double>(p.Progress) * p.DownData.filesize;
+    if (p.DownData.resname != mSpeedPackage || bytes < mSpeedBytes) {
+        mSpeedPackage = p.DownData.resname;
+        mSpeedTime = now;
+        mSpeedBytes = bytes;
+        mSpeed = 0;
+    } else if (now - mSpeedTime >= 0.5) {
+        mSpeed = (bytes - mSpeedBytes) / (now - mSpeedTime);
+        mSpeedTime = now;
+        mSpeedBytes = bytes;
+    }
+    constexpr double MB = 1024.0 * 1024.0;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%d/%d  %.1fMB/%.1fMB  %.1fMB/s", p.Position + 1, std::max(1, p.Length), bytes / MB,
+        p.DownData.filesize / MB, mSpeed / MB);
+    return buf;
 }
 
 void UIDownload::SetProgress(float value, const std::string& text)

@@ -11,6 +11,8 @@ class Image;
 
 // The download and extraction panel: a bar, a progress line and a tip. When
 // told to close it opens the main menu and goes away.
+struct MsgDownProgress;
+
 class UIDownload : public UIBase {
 public:
     engine::Slider* SLProgress = nullptr;
@@ -34,9 +36,14 @@ public:
     // progress × 100 with two decimals and "%".
     static std::string Percent(float progress);
 
+    // The line under the bar while a package downloads: "1/2  3.0MB/27.0MB  2.5MB/s".
+    std::string TransferDetail(const MsgDownProgress& progress);
+
 private:
     void ShowPanel();
     void Close();
+    std::string mSpeedPackage;
+    double mSpeedTime = 0, mSpeedBytes = 0, mSpeed = 0;
     float mProgress = 0;
     std::string mProgressText;
     std::string mTip;
