@@ -5,6 +5,8 @@
 #include "app/WindowAutoReader.h"
 
 #include "companions/LogicEntryStandIn.h"
+#include "companions/dialy/LogicDialy.h"
+#include "companions/dialy/UIDialy.h"
 #include "companions/UIScreenStandIn.h"
 #include "companions/debris/LogicDebris.h"
 #include "companions/debris/UICollectDebris.h"
@@ -76,7 +78,6 @@ void BuildStandIns(Node* root, bool headless)
     screen("UIAttrChangeStandIn", { ChannelUI::UIShowAttrChange });
     auto* attr = screen("UIAttrStandIn", {});
     auto* map = screen("UIMapStandIn", { ChannelUI::UIMapState });
-    auto* dialy = screen("UIDialyStandIn", { ChannelUI::UIDialyState });
     screen("UIReasonNoteStandIn", { ChannelUI::UIShowReasonNote });
     screen("UISettingStandIn", { ChannelUI::UISettingState });
     screen("UISystemMStandIn", { ChannelUI::UISystemState });
@@ -85,8 +86,22 @@ void BuildStandIns(Node* root, bool headless)
     screen("UIShareStandIn", { ChannelUI::UIShowShare });
     screen("UIGuideStandIn", { ChannelUI::UIShowGuide });
     auto* logic = Node::Create("LogicEntryStandIn", root)->AddComponent<LogicEntryStandIn>();
-    logic->mPanels = { { ChannelLogic::LogicAttrEntry, attr }, { ChannelLogic::LogicMapEntry, map },
-        { ChannelLogic::LogicDialyEntry, dialy } };
+    logic->mPanels = { { ChannelLogic::LogicAttrEntry, attr }, { ChannelLogic::LogicMapEntry, map } };
+}
+
+// The diary and its log. A run without a reader takes the way on at a
+// section's end by itself.
+void BuildDialy(Node* root, bool noReader)
+{
+    auto* logic = Node::Create("LogicDialy", root)->AddComponent<LogicDialy>();
+    Node* node = Prefabs::Instantiate(UIDialy::PREFAB, gCanvas);
+    auto* panel = node ? node->GetComponent<UIDialy>() : nullptr;
+    if (!panel)
+        return;
+    panel->HideNow();
+    panel->mLogic = logic;
+    panel->mAutoContinue = noReader;
+    logic->mUI = panel;
 }
 
 // The full-screen panels around the reading screen, over it and its
@@ -145,6 +160,7 @@ void ClientScene::Build(const ClientOptions& options)
     AskTipHelper::RegisterDefaultPrefab();
     UICollectDebris::RegisterDefaultPrefab();
     UIDebris::RegisterDefaultPrefab();
+    UIDialy::RegisterDefaultPrefab();
     UINotchBase::HasNotch = [] { return Bridge::HasNotch(); };
     LogicEntry::SkipIntro = options.skipIntro;
 
@@ -222,6 +238,7 @@ void ClientScene::Build(const ClientOptions& options)
     if (Node* nameNode = Instantiate(UIInputName::PREFAB, gCanvas))
         if (auto* name = nameNode->GetComponent<UIInputName>())
             name->mAutoAnswer = noReader;
+    BuildDialy(root, noReader);
     // The desktop's rewarded clip plays over every screen, under the dialogs and toasts.
     UIRewardTrailer::Create(gCanvas);
     Instantiate("Prefabs/ErrorUtils", gCanvas);

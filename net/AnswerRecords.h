@@ -70,10 +70,14 @@ struct JDialyInfo {
     int issession = 0;
     std::string fltime;
     DS_JSON(chapterid, index, index_cn, title, intro, issession, fltime)
+    // The client's own: write this section out letter by letter.
+    bool TypeWrite = false;
 };
 
 struct JParentDialyInfo {
     int index = 0;
     std::vector<JDialyInfo> sublist;
     DS_JSON(index, sublist)
+    // The client's own: write the last section out letter by letter.
+    bool TypeWrite = false;
 };

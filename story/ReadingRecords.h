@@ -1,8 +1,10 @@
 #pragma once
 // Answers of the reading commands: where to start, clues, deductions, counts.
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/json/Json.h"
 #include "story/ChapterRecords.h"
 #include "story/ContentRecords.h"
@@ -80,6 +82,27 @@ struct JUserReadDataOption {
     int branchid = 0;
     std::vector<int> reply_conids;
     DS_JSON(conid, branchid, reply_conids)
+
+    // The reply nodes shown after this choice, in order, looked up by id. An
+    // id without a node is skipped and logged; an answer or reply without
+    // role data reads as narration.
+    std::vector<JConInfo> GetRepltList(const std::function<const JConInfo*(int)>& replyById) const
+    {
+        std::vector<JConInfo> out;
+        out.reserve(reply_conids.size());
+        for (int id : reply_conids) {
+            const JConInfo* reply = replyById ? replyById(id) : nullptr;
+            if (!reply) {
+                engine::Log::Error("获取选项回复内容的时候发现不存在的replyconid：" + std::to_string(id) + ",正常conid：" + std::to_string(conid));
+                continue;
+            }
+            out.push_back(*reply);
+            JConInfo& con = out.back();
+            if ((con.type == 200 || con.type == 201) && !con.roledata.IsNotNull())
+                con.type = 0;
+        }
+        return out;
+    }
 };
 
 // The reader's branch and choice history.
