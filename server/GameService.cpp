@@ -85,6 +85,8 @@ GameService::Answer GameService::Handle(std::string_view rawQuery, std::string_v
         answer.reply = reply;
         return answer;
     };
+    // Every answer echoes the command, refusals included.
+    answer.cmd = RequestGuard::PeekCmd(rawQuery);
     if (static_cast<int64_t>(body.size()) > mSettings.maxbodybytes)
         return refused(ApiReply::Fail(eApiCode::TOO_LARGE, "请求内容过大"), 0);
     auto outcome = mGuard.Check(rawQuery, sign, nowMs);

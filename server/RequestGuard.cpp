@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 
@@ -12,7 +13,11 @@ namespace server {
 namespace {
 const std::set<std::string_view> kQueryKeys = { "cmd", "pl", "uid", "vn", "mid", "time", "novelid", "lineid", "ot",
     "model", "sys", "chl", "token", "sc", "vc" };
-const std::set<std::string_view> kRequiredKeys = { "cmd", "pl", "uid", "vn", "mid", "time", "token" };
+// The client sends every key of the query at every request, empty ones
+// included ("lineid=" before the configuration is loaded, "token=" without a
+// user, "sc=" without a sub-channel): a query missing one comes from a client
+// that drifted from the protocol.
+const std::set<std::string_view>& kRequiredKeys = kQueryKeys;
 
 std::optional<int64_t> ParseInt64(std::string_view text)
 {
@@ -33,6 +38,19 @@ std::optional<int> RequestGuard::ParseInt(std::string_view text)
     if (text.empty() || ec != std::errc() || p != text.data() + text.size())
         return std::nullopt;
     return v;
+}
+
+int RequestGuard::PeekCmd(std::string_view rawQuery)
+{
+    size_t start = 0;
+    while (start <= rawQuery.size()) {
+        size_t end = std::min(rawQuery.find('&', start), rawQuery.size());
+        std::string_view pair = rawQuery.substr(start, end - start);
+        if (pair.rfind("cmd=", 0) == 0)
+            return ParseInt(pair.substr(4)).value_or(0);
+        start = end + 1;
+    }
+    return 0;
 }
 
 bool RequestGuard::SplitForm(std::string_view text, std::vector<std::pair<std::string, std::string>>& out)
@@ -62,6 +80,7 @@ bool RequestGuard::SplitForm(std::string_view text, std::vector<std::pair<std::s
 RequestGuard::Outcome RequestGuard::Check(std::string_view rawQuery, std::string_view sign, int64_t nowMs)
 {
     Outcome out;
+    out.cmd = PeekCmd(rawQuery);
     auto refuse = [&](eApiCode code, std::string msg) {
         out.refusal = ApiReply::Fail(code, std::move(msg));
         return out;

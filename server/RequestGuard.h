@@ -35,12 +35,16 @@ public:
     struct Outcome {
         std::optional<ApiQuery> query;
         ApiReply refusal;
+        int cmd = 0; // the query's command when it reads as one, refused or not, for the answer's echo
     };
     Outcome Check(std::string_view rawQuery, std::string_view sign, int64_t nowMs);
 
     // Splits an x-www-form-urlencoded text into decoded pairs; false when a
     // name repeats or a pair has no "=".
     static bool SplitForm(std::string_view text, std::vector<std::pair<std::string, std::string>>& out);
+    // The value of the query's first "cmd" key when it is a whole number; 0
+    // otherwise. Only for echoing the command in an answer: it checks nothing.
+    static int PeekCmd(std::string_view rawQuery);
     // A decimal 32-bit integer and nothing else.
     static std::optional<int> ParseInt(std::string_view text);
 

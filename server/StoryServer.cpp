@@ -17,6 +17,13 @@ int64_t NowMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 constexpr const char* kJson = "application/json; charset=utf-8";
+
+// The command the request names, for the answer's echo (0 when it names none).
+int CmdOf(const httplib::Request& req)
+{
+    size_t q = req.target.find('?');
+    return q == std::string::npos ? 0 : RequestGuard::PeekCmd(std::string_view(req.target).substr(q + 1));
+}
 }
 
 StoryServer::StoryServer(ServerSettings settings, std::shared_ptr<const StoryBook> story, std::unique_ptr<Database> db, RsaPrivateKey rsa)
@@ -72,13 +79,13 @@ void StoryServer::Routes()
                 body.append(data, std::min(length, keep - body.size()));
             return true;
         });
-        if (!whole) {
-            // Beyond the transport's limit the library stops reading (and answers 413).
-            res.set_content(ApiReply::Fail(eApiCode::TOO_LARGE, "请求内容过大").Envelope(0, NowMs() / 1000), kJson);
-            return;
-        }
         size_t q = req.target.find('?');
         std::string_view query = q == std::string::npos ? std::string_view() : std::string_view(req.target).substr(q + 1);
+        if (!whole) {
+            // Beyond the transport's limit the library stops reading (and answers 413).
+            res.set_content(ApiReply::Fail(eApiCode::TOO_LARGE, "请求内容过大").Envelope(RequestGuard::PeekCmd(query), NowMs() / 1000), kJson);
+            return;
+        }
         auto answer = mService->Handle(query, req.get_header_value("C-Sign"), body, NowMs());
         res.set_content(answer.Text(NowMs() / 1000), kJson);
     });
@@ -90,14 +97,14 @@ void StoryServer::Routes()
     }
     if (!mSettings.resourcedir.empty() && !mHttp->set_mount_point(mSettings.resourcepath, mSettings.resourcedir))
         engine::Log::Warning("resource folder " + mSettings.resourcedir + " does not exist; no static content is served");
-    mHttp->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    mHttp->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty())
             return;
         ApiReply reply = ApiReply::Fail(res.status == 413 ? eApiCode::TOO_LARGE : eApiCode::BAD_PARAMS,
             res.status == 413 ? "请求内容过大" : "请求无效: HTTP " + std::to_string(res.status));
-        res.set_content(reply.Envelope(0, NowMs() / 1000), kJson);
+        res.set_content(reply.Envelope(CmdOf(req), NowMs() / 1000), kJson);
     });
-    mHttp->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+    mHttp->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
         std::string what = "unknown";
         try {
             if (ep)
@@ -108,7 +115,7 @@ void StoryServer::Routes()
         }
         engine::Log::Error("request failed: " + what);
         res.status = 500;
-        res.set_content(ApiReply::Fail(eApiCode::NOT_ALLOWED, "服务器内部错误").Envelope(0, NowMs() / 1000), kJson);
+        res.set_content(ApiReply::Fail(eApiCode::NOT_ALLOWED, "服务器内部错误").Envelope(CmdOf(req), NowMs() / 1000), kJson);
     });
 }
 

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "net/payload/AesEncryptUtil.h"
 #include "net/payload/RequestSign.h"
@@ -520,6 +522,104 @@ TEST_F(StoryServerTest, ForgedStaleAndReplayedRequestsAreRefusedAndChangeNothing
     Sync(c, 101, 10102);
     EXPECT_EQ(c.Send(q2, s2, body).Code(), 1004) << "the same signature twice";
     EXPECT_EQ(Position(c), 10102);
+}
+
+namespace {
+using Pairs = std::vector<std::string>; // "key=value" texts as they travel
+
+Pairs SplitPairs(const std::string& text)
+{
+    Pairs out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = std::min(text.find('&', start), text.size());
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string JoinPairs(const Pairs& pairs)
+{
+    std::string out;
+    for (const auto& p : pairs)
+        out += (out.empty() ? "" : "&") + p;
+    return out;
+}
+
+void Drop(Pairs& pairs, const std::string& key)
+{
+    std::erase_if(pairs, [&](const std::string& p) { return p.rfind(key + "=", 0) == 0; });
+}
+}
+
+TEST_F(StoryServerTest, MalformedRequestsAreRefusedWithTheirCommandEchoedAndStoreNothing)
+{
+    ApiClient c = NewReader();
+    c.Call(50101, { { "replay", "0" } });
+    Sync(c, 101, 10102);
+    JReqStoreInfo move;
+    move.novelid = 3782;
+    move.chapterid = 101;
+    move.conid = 10105;
+    const std::string storeinfo = "storeinfo=" + RequestSign::FormEncode({ { "x", c.EncryptRecord(move) } }).substr(2);
+    int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count() - 5000;
+
+    struct Case {
+        std::string what;
+        std::function<void(Pairs& query, std::string& sign, Pairs& body)> spoil;
+        int code;
+        int64_t age = 0; // how far the request's time lies in the past
+    };
+    std::vector<Case> cases = {
+        { "unknown query key", [](Pairs& q, std::string&, Pairs&) { q.push_back("admin=1"); }, 1001 },
+        { "eight keys missing, reversed, body reversed",
+            [](Pairs& q, std::string&, Pairs& b) {
+                for (auto key : { "novelid", "lineid", "ot", "model", "sys", "chl", "sc", "vc" })
+                    Drop(q, key);
+                std::reverse(q.begin(), q.end());
+                std::reverse(b.begin(), b.end());
+            },
+            1001 },
+        { "declared body parameter missing", [](Pairs&, std::string&, Pairs& b) { Drop(b, "storeinfo"); }, 1001 },
+        { "undeclared body parameter", [](Pairs&, std::string&, Pairs& b) { b.push_back("x=1"); }, 1001 },
+        { "bad signature", [](Pairs&, std::string& sign, Pairs&) { sign[0] = sign[0] == 'a' ? 'b' : 'a'; }, 1002 },
+        { "stale time", [](Pairs&, std::string&, Pairs&) {}, 1003, 600000 },
+        { "oversized body", [](Pairs&, std::string&, Pairs& b) { b.push_back("pad=" + std::string(70000, 'x')); }, 1007 },
+    };
+    // Each key of the query is required, empty values included.
+    for (const auto& pair : SplitPairs(c.SignedQuery(50253, now).first)) {
+        std::string key = pair.substr(0, pair.find('='));
+        cases.push_back({ "without " + key, [key](Pairs& q, std::string&, Pairs&) { Drop(q, key); }, 1001 });
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& k = cases[i];
+        auto [query, sign] = c.SignedQuery(50253, now - static_cast<int64_t>(i) - k.age);
+        Pairs q = SplitPairs(query);
+        Pairs body = { "cfirst=0", storeinfo };
+        k.spoil(q, sign, body);
+        auto reply = c.Send(JoinPairs(q), sign, JoinPairs(body));
+        EXPECT_EQ(reply.status, 200) << k.what;
+        EXPECT_EQ(reply.Code(), k.code) << k.what << ": " << reply.body;
+        EXPECT_FALSE(reply.envelope.msg.empty()) << k.what;
+        EXPECT_EQ(reply.envelope.cmd, k.what == "without cmd" ? 0 : 50253) << k.what << ": the command is echoed";
+    }
+    // A replay: the same signature once more, this time with a good body.
+    auto [query, sign] = c.SignedQuery(50253, now - 1000);
+    EXPECT_EQ(c.Send(query, sign, "cfirst=0").Code(), 1001);
+    auto replayed = c.Send(query, sign, "cfirst=0&" + storeinfo);
+    EXPECT_EQ(replayed.Code(), 1004);
+    EXPECT_EQ(replayed.envelope.cmd, 50253);
+    EXPECT_EQ(Position(c), 10102) << "no refused request moved the reader";
+
+    // What the protocol allows stays accepted: keys and body in another order.
+    auto [allowed, allowedSign] = c.SignedQuery(50253, now - 2000);
+    Pairs q = SplitPairs(allowed);
+    std::reverse(q.begin(), q.end());
+    auto accepted = c.Send(JoinPairs(q), allowedSign, storeinfo + "&cfirst=0");
+    EXPECT_TRUE(accepted.Ok()) << accepted.body;
+    EXPECT_EQ(accepted.envelope.cmd, 50253);
+    EXPECT_EQ(Position(c), 10105);
 }
 
 TEST_F(StoryServerTest, BadInputGetsAClearEnvelope)
