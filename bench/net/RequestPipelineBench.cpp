@@ -28,9 +28,15 @@ struct Answer {
     DS_JSON(id, name)
 };
 
+// Sends the requests; also takes the bus's entry announcement, which has no
+// entry to go to here.
 class BenchSender : public LogicBase {
 public:
-    void Start() override { RegistMsg(MsgIds); }
+    void Start() override
+    {
+        MsgIds = { ChannelLogic::GameEntry };
+        RegistMsg(MsgIds);
+    }
 };
 
 // A loopback server that keeps connections alive, as a game server does.
@@ -40,6 +46,9 @@ public:
     {
         mServer.new_task_queue = [] { return new httplib::ThreadPool(32); };
         mServer.set_keep_alive_max_count(100000);
+        // Idle connections close soon, so that stopping the server does not
+        // wait out the default five seconds.
+        mServer.set_keep_alive_timeout(1);
         // Accepted sockets inherit this; without it the answer's second write
         // waits for the client's delayed acknowledgement.
         mServer.set_socket_options([](socket_t sock) {
@@ -130,7 +139,7 @@ void BM_RequestPipelineRoundTrips(benchmark::State& state)
     SYSTEM_DEFINE::ServerUrlInfo.reset();
 }
 
-BENCHMARK(BM_RequestPipelineRoundTrips)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RequestPipelineRoundTrips)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -102,7 +102,18 @@ int main(int argc, char** argv)
     std::ifstream in(client);
     std::stringstream text;
     text << in.rdbuf();
-    auto keys = nlohmann::json::parse(text.str());
+    // The client's settings as the server's init-settings writes them; a key
+    // missing there ends the run with its name instead of an exception in a
+    // client thread.
+    auto keys = nlohmann::json::parse(text.str(), nullptr, false);
+    std::string appKey, payloadKey, publicKey;
+    for (auto [name, value] : { std::pair { "appKey", &appKey }, { "payloadKey", &payloadKey }, { "serverPublicKey", &publicKey } }) {
+        if (!keys.is_object() || !keys.contains(name) || !keys[name].is_string()) {
+            std::fprintf(stderr, "bench: %s has no \"%s\"\n", client.c_str(), name);
+            return 1;
+        }
+        *value = keys[name].get<std::string>();
+    }
     for (int i = 0; i < clients; ++i)
         if (!AddUser(settings, db, "bench" + std::to_string(i), "bench-password"))
             return 1;
@@ -131,8 +142,8 @@ int main(int argc, char** argv)
     auto start = Clock::now();
     for (int i = 0; i < clients; ++i) {
         threads.emplace_back([&, i] {
-            servertest::ApiClient c(port, keys["appKey"], keys["payloadKey"]);
-            if (!c.Login("bench" + std::to_string(i), "bench-password", keys["rsaPublicKey"]).Ok()) {
+            servertest::ApiClient c(port, appKey, payloadKey);
+            if (!c.Login("bench" + std::to_string(i), "bench-password", publicKey).Ok()) {
                 ++failures;
                 return;
             }
@@ -161,5 +172,7 @@ int main(int argc, char** argv)
     std::printf("requests %zu in %.2f s: %.0f requests/s, failures %d\n", all.size(), elapsed, double(all.size()) / elapsed, failures.load());
     double p50 = Percentile(all, 0.50), p99 = Percentile(all, 0.99), pmax = Percentile(all, 1.0);
     std::printf("latency p50 %.0f us, p99 %.0f us, max %.0f us\n", p50, p99, pmax);
+    if (failures.load() != 0)
+        std::fprintf(stderr, "bench: %d requests failed\n", failures.load());
     return failures.load() == 0 ? 0 : 2;
 }

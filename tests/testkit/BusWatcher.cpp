@@ -2,7 +2,25 @@
 
 #include <algorithm>
 
+#include "framework/MonoBase.h"
+#include "framework/MsgIds.h"
+
 namespace testkit {
+
+namespace {
+// The bus announces the game's entry shortly after it starts. A test that
+// does not put the real entry on the bus takes the announcement here, so that
+// its output shows no "had not registed" for it.
+class EntryStandIn : public LogicBase {
+public:
+    void Start() override
+    {
+        MsgIds = { ChannelLogic::GameEntry };
+        RegistMsg(MsgIds);
+    }
+    void AnalysisMsg(MsgBase&) override { }
+};
+}
 
 BusWatcher::BusWatcher()
 {
@@ -18,6 +36,7 @@ void BusTest::SetUp()
     EngineTest::SetUp();
     centerNode = engine::Node::Create("MsgCenter");
     center = centerNode->AddComponent<MsgCenter>();
+    engine::Node::Create("EntryStandIn", centerNode)->AddComponent<EntryStandIn>();
 }
 
 } // namespace testkit

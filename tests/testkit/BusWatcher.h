@@ -22,7 +22,8 @@ private:
     std::vector<uint16_t> mIds;
 };
 
-// An engine test with the message bus: a root node carrying MsgCenter.
+// An engine test with the message bus: a root node carrying MsgCenter, and a
+// quiet stand-in for the game's entry (the real one may be added beside it).
 class BusTest : public EngineTest {
 protected:
     void SetUp() override;
