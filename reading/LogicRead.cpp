@@ -147,6 +147,16 @@ void LogicRead::SetNextClickActive(bool active)
         mUI->SetNextClickActive(active);
 }
 
+JChapterinfo LogicRead::SplashChapterOf(const JChapterinfo& chapter)
+{
+    // The title card names the chapter being opened (its own number and
+    // title), as the catalogue knows it; the record of an answer may be short.
+    if (const JChapterinfo* known = chapter.chapterid > 0
+            ? GlobalGameConfig::Instance().mResData.GetChapterMapByID(chapter.chapterid) : nullptr)
+        return *known;
+    return chapter;
+}
+
 void LogicRead::ShowSplash(const JChapterinfo& chapter, float seconds, std::function<void()> done)
 {
     if (mUI) {
@@ -197,7 +207,7 @@ void LogicRead::DoShowRead(const JStartRead& read)
     mRootChapterInfo = read.rootchapterinfo;
     mCurrChapterInfo = read.chapterinfo;
 
-    ShowSplash(mRootChapterInfo, read.IsReadStore ? 1.5f : 3.0f, [this, alive = AliveToken(), read] {
+    ShowSplash(SplashChapterOf(read.chapterinfo), read.IsReadStore ? 1.5f : 3.0f, [this, alive = AliveToken(), read] {
         if (alive.expired())
             return;
         mISComplete = read.chapterinfo.iscomplete;

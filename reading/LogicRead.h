@@ -122,6 +122,7 @@ private:
     void ChangeReadState(eReadingState state);
     void SetNextClickActive(bool active);
     void ShowSplash(const JChapterinfo& chapter, float seconds, std::function<void()> done);
+    static JChapterinfo SplashChapterOf(const JChapterinfo& chapter);
     void ResetReadingState();
 
     // ---- node actions and commits (LogicReadNodes.cpp) ----

@@ -397,7 +397,7 @@ void LogicRead::DOShowNextChapterInfo(const JStartRead& read)
         Log::Info("下一个大章节" + std::to_string(read.rootchapterinfo.chapterid));
         mRootChapterInfo = read.rootchapterinfo;
         if (read.chapterinfo.IsSessionOne()) {
-            ShowSplash(mRootChapterInfo, 3.0f, [this, alive = AliveToken(), read] {
+            ShowSplash(SplashChapterOf(read.chapterinfo), 3.0f, [this, alive = AliveToken(), read] {
                 if (!alive.expired())
                     OpenChapter(read.chapterinfo, read.storeinfo, read.showinfo);
             });

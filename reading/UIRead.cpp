@@ -77,6 +77,7 @@ void UIRead::Start()
     }
     if (mIVAsideBack && !mAsideAnimator)
         mAsideAnimator = mIVAsideBack->GetNode()->GetComponent<UIFadeAnimator>();
+    FitTextWidth();
     if (mLogic)
         mLogic->SetView(this);
 }
@@ -315,9 +316,29 @@ std::function<void()> UIRead::ForThisNode(std::function<void()> step)
     };
 }
 
+void UIRead::FitTextWidth()
+{
+    // The window may have been resized since the last line.
+    const float screen = UIRectSize::Of(GetNode()).x;
+    if (screen <= TEXT_SIDE_MARGIN || !mTVCont)
+        return;
+    const float width = screen - TEXT_SIDE_MARGIN;
+    auto& text = mTVCont->GetNode()->Rect();
+    if (text.sizeDelta.x == width)
+        return;
+    text.sizeDelta.x = width;
+    // The panel and its backdrop keep their margin round the text.
+    if (mPanelCont)
+        mPanelCont->Rect().sizeDelta.x = width + TEXT_PANEL_PADDING;
+    if (mIVAsideBack)
+        mIVAsideBack->GetNode()->Rect().sizeDelta.x = width + TEXT_PANEL_PADDING;
+    engine::Node::MarkSceneDirty();
+}
+
 void UIRead::DoReadingContent(const JConInfo& con, std::function<void()> playRes)
 {
     ++mNodeGeneration;
+    FitTextWidth();
     mVoiceEnded = false;
     mTextDone = false;
     switch (static_cast<eConType>(con.type)) {

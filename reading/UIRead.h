@@ -54,6 +54,9 @@ public:
     static constexpr float SHAKE_STRENGTH = 1;
     static constexpr int SHAKE_VIBRATO = 10;
     static constexpr float SHAKE_RANDOMNESS = 90;
+    // The reading text is the screen's width less this; the text panel is wider by the padding.
+    static constexpr float TEXT_SIDE_MARGIN = 400;
+    static constexpr float TEXT_PANEL_PADDING = 200;
     // The weather's emitter is this much wider than the screen (half at each side).
     static constexpr float WEATHER_SPARE_WIDTH = 300;
 
@@ -140,6 +143,8 @@ public:
 
 private:
     void DoShowRead(bool show);
+    // Sets the text's width to the screen's less TEXT_SIDE_MARGIN.
+    void FitTextWidth();
     void DoHideRead();
     void ShowDialog(const JConInfo& con, std::function<void()> playRes);
     void ShowDialogTip(const JConInfo& con);

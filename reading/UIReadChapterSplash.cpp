@@ -27,6 +27,9 @@ std::string UIReadChapterSplash::TitleOf(const JChapterinfo& chapter) { return R
 
 std::string UIReadChapterSplash::NumberPictureOf(const JChapterinfo& chapter)
 {
+    // A branch stands beside the numbered chapters: it shows its title only.
+    if (chapter.branchid > 0)
+        return {};
     return UIPictures::CHAPTER_NUMBER_PREFIX + std::to_string(chapter.index);
 }
 
@@ -64,7 +67,8 @@ void UIReadChapterSplash::ShowNumber(const JChapterinfo& chapter)
     if (!mIVNumber)
         return;
     // A chapter without its number picture shows none rather than a blank plate.
-    auto picture = UIPictures::Get(NumberPictureOf(chapter));
+    const std::string name = NumberPictureOf(chapter);
+    auto picture = name.empty() ? nullptr : UIPictures::Get(name);
     mIVNumber->SetSprite(picture);
     mIVNumber->SetAlpha(picture ? 1.0f : 0.0f);
 }

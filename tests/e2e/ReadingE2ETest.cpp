@@ -388,7 +388,7 @@ TEST_F(ReadingE2ETest, TheNextChapterOfANewRootChapterShowsItsSplash)
     Tap();
     ASSERT_NE(view->mChapterSplash, nullptr);
     ASSERT_TRUE(Until([&] { return view->mChapterSplash->Running(); }, 10));
-    EXPECT_EQ(view->mChapterSplash->mTVTitle->Text(), "第二卷 天晴");
+    EXPECT_EQ(view->mChapterSplash->mTVTitle->Text(), "新的一天") << "the chapter's own title";
     const double splash = engine::Time::time;
     ASSERT_TRUE(Until([&] { return Last().Cont() == "天晴了。"; }, 10));
     EXPECT_GE(engine::Time::time - splash, 2.9) << "the splash stays 3 s";

@@ -26,6 +26,8 @@
 #include "reading/ToggleImageHelper.h"
 #include "reading/UIOption.h"
 #include "reading/UIRead.h"
+#include "reading/UIReadChapterSplash.h"
+#include "framework/UIPictures.h"
 #include "resources/ResLocalFilesHelperNew.h"
 #include "startup/AppSettings.h"
 #include "startup/GlobalGameConfig.h"
@@ -225,4 +227,25 @@ TEST_F(SampleStoryReadingTest, ThePartnerChoiceIsShownAndLeadsIntoItsBranch)
     EXPECT_EQ(read->CurrChapterInfo().chapterid, compiled.chapterIds.at("workshop1"));
     for (auto* toast : screens->All<MsgUIToast>(ChannelUI::UIShowToast))
         ADD_FAILURE() << "toast: " << toast->Text;
+}
+
+// The title card shows the chapter being opened: its own number and title,
+// and no number for a branch.
+TEST_F(SampleStoryReadingTest, TheChapterCardShowsEachChaptersOwnNumberAndTitle)
+{
+    struct Case { const char* chapter; const char* title; std::string number; };
+    for (const auto& c : std::initializer_list<Case> {
+             { "c1", "雨夜来客", std::string(UIPictures::CHAPTER_NUMBER_PREFIX) + "1" },
+             { "c2", "钟楼", std::string(UIPictures::CHAPTER_NUMBER_PREFIX) + "2" },
+             { "attic1", "阁楼的暗影", "" } }) {
+        JStartRead start;
+        start.chapterinfo = *GlobalGameConfig::Instance().mResData.GetChapterMapByID(compiled.chapterIds.at(c.chapter));
+        start.rootchapterinfo = *GlobalGameConfig::Instance().mResData.GetChapterMapByID(compiled.chapterIds.at("r1"));
+        read->SendMsg(MsgData<JStartRead>(ChannelLogic::ShowRead, start));
+        view->Display();
+        ASSERT_TRUE(Until([&] { return view->mChapterSplash->Running(); }, 10)) << c.chapter;
+        EXPECT_EQ(view->mChapterSplash->mTVTitle->Text(), c.title);
+        EXPECT_EQ(UIReadChapterSplash::NumberPictureOf(start.chapterinfo), c.number) << c.chapter;
+        ASSERT_TRUE(Until([&] { return !view->mChapterSplash->Running(); }, 10)) << c.chapter;
+    }
 }

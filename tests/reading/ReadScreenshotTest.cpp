@@ -25,6 +25,7 @@
 #include "framework/MsgRecords.h"
 #include "framework/Prefabs.h"
 #include "framework/StoryMsgRecords.h"
+#include "framework/UIRectSize.h"
 #include "reading/OptionCountDown.h"
 #include "reading/ToggleImageHelper.h"
 #include "reading/TypewriterText.h"
@@ -306,5 +307,22 @@ TEST_F(ReadScreenshotTest, ATimedChoiceShowsTheSecondsLeftInsideItsDial)
         EXPECT_GT(inside, 0) << "the sweep shows the time left";
         EXPECT_LT(inside, previousRed) << "the sweep empties";
         previousRed = inside;
+    }
+}
+
+// The reading text is the screen's width less 400 and widens with the window.
+TEST_F(ReadScreenshotTest, TheTextIsTheScreensWidthLessFourHundred)
+{
+    for (auto [w, h] : std::initializer_list<std::pair<int, int>> { { 1280, 720 }, { 2560, 1080 } }) {
+        ui().SetScreenSize(w, h);
+        RunFrames(1);
+        ReadLine(Line(), "width_" + std::to_string(w));
+        if (HasFatalFailure())
+            return;
+        const float screen = UIRectSize::Of(read->GetNode()).x;
+        EXPECT_FLOAT_EQ(read->mTVCont->GetNode()->Rect().sizeDelta.x, screen - UIRead::TEXT_SIDE_MARGIN) << w;
+        Rect text = ScreenRect(read->mTVCont->GetNode());
+        EXPECT_NEAR(text.width, w * (screen - UIRead::TEXT_SIDE_MARGIN) / screen, 2) << w;
+        EXPECT_LE(text.XMax(), ScreenRect(read->mPanelCont).XMax()) << "the text stays inside its panel";
     }
 }
