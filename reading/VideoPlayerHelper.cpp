@@ -7,6 +7,7 @@
 #include "engine/core/Node.h"
 #include "engine/media/Texture.h"
 #include "engine/media/VideoPlayer.h"
+#include "engine/platform/Preferences.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
@@ -118,9 +119,11 @@ void VideoPlayerHelper::OnVideoError(const std::string& error)
     Complete();
 }
 
+bool VideoPlayerHelper::TapSkips() { return engine::Preferences::Instance().GetInt(SP_VIDEO_TAP_SKIP, 0) == 1; }
+
 void VideoPlayerHelper::OnSkipClick()
 {
-    if (!mMsg)
+    if (!mMsg || !TapSkips())
         return;
     engine::Log::Info("视频跳过");
     Complete();

@@ -13,16 +13,20 @@ struct MsgVideoUI;
 
 // The full-screen video (21): the story's video nodes and the introduction
 // on the very first start. The file is looked up in the data directory first
-// and then among the packaged files; when the video ends, fails or the
-// reader taps it away, the message's ActionComplete runs, exactly once.
+// and then among the packaged files; when the video ends or fails (or, with
+// the reader's setting SP_VIDEO_TAP_SKIP on, is tapped away), the message's
+// ActionComplete runs, exactly once. Taps on a playing video do nothing by
+// default: the screen catches them so they never reach the reading screen.
 class VideoPlayerHelper : public UIBase {
 public:
     static constexpr const char* NO_SOURCE = "视频源获取失败";
+    // The reader's setting (1 = on, default off): a tap on a video skips it.
+    static constexpr const char* SP_VIDEO_TAP_SKIP = "sp_video_tap_skip";
 
     engine::VideoPlayer* mPlayer = nullptr;
     // The picture the player draws into.
     engine::RawImage* mIVVideo = nullptr;
-    // The whole screen: a tap skips the video.
+    // The whole screen: catches taps, and skips the video when the reader's setting says so.
     engine::Button* mBtnSkip = nullptr;
     // The message being played; none while nothing plays.
     std::shared_ptr<MsgVideoUI> mMsg;
@@ -37,8 +41,10 @@ public:
     // that exists, else the packaged one; empty when it names none.
     static std::string SourcePath(const MsgVideoUI& msg);
 
-    // A tap on the video: it ends now, as if it had played out.
+    // A tap on the video: with the reader's setting on it ends now, as if it
+    // had played out; otherwise nothing happens.
     void OnSkipClick();
+    static bool TapSkips();
 
     static VideoPlayerHelper* Create(engine::Node* parent);
 

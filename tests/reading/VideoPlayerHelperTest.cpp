@@ -3,6 +3,8 @@
 // a new video ends the playing one first.
 #include <gtest/gtest.h>
 
+#include "engine/platform/Preferences.h"
+
 #include <filesystem>
 
 #include "engine/media/VideoPlayer.h"
@@ -112,6 +114,11 @@ TEST_F(VideoPlayerHelperTest, ANewVideoStopsThePlayingOneAndATapSkipsIt)
     EXPECT_EQ(second, 0);
     EXPECT_TRUE(panel->ISDisplay());
     ASSERT_TRUE(Until([&] { return panel->mPlayer->FramesShown() >= 3; }));
+    // A tap skips a video only when the reader has switched that on.
+    Tap(panel->GetNode());
+    EXPECT_EQ(second, 0) << "off by default: the tap does nothing";
+    EXPECT_TRUE(panel->mPlayer->IsPlaying());
+    engine::Preferences::Instance().SetInt(VideoPlayerHelper::SP_VIDEO_TAP_SKIP, 1);
     Tap(panel->GetNode());
     EXPECT_EQ(second, 1);
     EXPECT_FALSE(panel->ISDisplay());
@@ -120,6 +127,7 @@ TEST_F(VideoPlayerHelperTest, ANewVideoStopsThePlayingOneAndATapSkipsIt)
     RunFor(6);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
+    engine::Preferences::Instance().SetInt(VideoPlayerHelper::SP_VIDEO_TAP_SKIP, 0);
 }
 
 } // namespace
