@@ -330,8 +330,9 @@ void UIRead::FitTextWidth()
     // The panel and its backdrop keep their margin round the text.
     if (mPanelCont)
         mPanelCont->Rect().sizeDelta.x = width + TEXT_PANEL_PADDING;
-    if (mIVAsideBack)
-        mIVAsideBack->GetNode()->Rect().sizeDelta.x = width + TEXT_PANEL_PADDING;
+    for (engine::Image* back : { mIVAsideBack, mIVDialogBack })
+        if (back)
+            back->GetNode()->Rect().sizeDelta.x = width + TEXT_PANEL_PADDING;
     engine::Node::MarkSceneDirty();
 }
 
@@ -509,6 +510,8 @@ void UIRead::ShowDialogTip(const JConInfo& con)
     if (Is(con, eConType::Aside0)) {
         if (mIVAsideBack)
             mIVAsideBack->GetNode()->SetActive(true);
+        if (mIVDialogBack)
+            mIVDialogBack->GetNode()->SetActive(false);
         SetAsidePlay(true);
         if (mTVCont)
             mTVCont->SetColor(mColorLeadRole);
@@ -519,8 +522,14 @@ void UIRead::ShowDialogTip(const JConInfo& con)
     SetAsidePlay(false);
     if (mIVAsideBack)
         mIVAsideBack->GetNode()->SetActive(false);
+    // Dialogue is read over the scene as narration is: never straight on the picture.
+    if (mIVDialogBack)
+        mIVDialogBack->GetNode()->SetActive(true);
     const JRoleInfo& speaker = con.roledata.say;
-    bool showBox = speaker.IsNull() || !speaker.name.empty();
+    // The box shows a name or nothing at all: a line without a named
+    // speaker (a reply read as a remark) has no empty plate.
+    const std::string& name = speaker.name.empty() ? speaker.rolename : speaker.name;
+    bool showBox = !name.empty();
     if (mTVCont)
         mTVCont->SetColor(mColorRoleText);
     if (!mIVRoleBack)
@@ -539,7 +548,7 @@ void UIRead::ShowDialogTip(const JConInfo& con)
     mIVRoleBack->SetSprite(lead ? mSpriteLeadRole : mSpriteConstar);
     if (mTVRoleName) {
         mTVRoleName->SetColor(lead ? mColorLeadRole : mColorConstarRole);
-        mTVRoleName->SetText(speaker.name);
+        mTVRoleName->SetText(name);
     }
 }
 

@@ -57,6 +57,10 @@ public:
     // The reading text is the screen's width less this; the text panel is wider by the padding.
     static constexpr float TEXT_SIDE_MARGIN = 400;
     static constexpr float TEXT_PANEL_PADDING = 200;
+    // Opacity of the backdrops behind the text: the line keeps a contrast of
+    // at least 4.5:1 over the brightest background, even while narration's
+    // backdrop breathes.
+    static constexpr float BACKDROP_ALPHA = 0.88f;
     // The weather's emitter is this much wider than the screen (half at each side).
     static constexpr float WEATHER_SPARE_WIDTH = 300;
 
@@ -65,6 +69,8 @@ public:
     engine::Label* mTVRoleName = nullptr;
     engine::Image* mIVRoleBack = nullptr;
     engine::Image* mIVAsideBack = nullptr;
+    // The backdrop behind a line of dialogue (narration has mIVAsideBack).
+    engine::Image* mIVDialogBack = nullptr;
     engine::RawImage* mIVBack = nullptr;
     engine::Image* mIVNext = nullptr;
     engine::Button* mBtnNext = nullptr;

@@ -154,8 +154,12 @@ void UIRead::RegisterDefaultPrefab()
         tap->targetGraphic = tapImage;
 
         auto* panelCont = MakeNode("PanelCont", node, { 0.5f, 0 }, { 0, 200 }, { 1700, 360 });
+        // Narration and dialogue each have a dark backdrop behind their text,
+        // dark enough for either text colour to read on the brightest picture.
         auto* aside = MakeImage(MakeNode("IVAsideBack", panelCont, { 0.5f, 0.5f }, { 0, 0 }, { 1700, 360 }), nullptr);
-        aside->SetColor({ 0, 0, 0, 0.6f });
+        aside->SetColor({ 0, 0, 0, UIRead::BACKDROP_ALPHA });
+        auto* dialogBack = MakeImage(MakeNode("IVDialogBack", panelCont, { 0.5f, 0.5f }, { 0, 0 }, { 1700, 360 }), nullptr);
+        dialogBack->SetColor({ 0.03f, 0.025f, 0.02f, UIRead::BACKDROP_ALPHA });
         aside->GetNode()->AddComponent<UIFadeAnimator>();
         auto* roleBack = MakeImage(MakeNode("IVRoleBack", panelCont, { 0, 1 }, { 200, 20 }, { 320, 80 }), nullptr);
         auto* nameNode = engine::Node::Create("TVRoleName", roleBack->GetNode());
@@ -184,6 +188,7 @@ void UIRead::RegisterDefaultPrefab()
         panel->mIVBack = back;
         panel->mPanelCont = panelCont;
         panel->mIVAsideBack = aside;
+        panel->mIVDialogBack = dialogBack;
         panel->mIVRoleBack = roleBack;
         panel->mSpriteLeadRole = UIPictures::Get("Read/read_name_box_lead");
         panel->mSpriteConstar = UIPictures::Get("Read/read_name_box_other");
@@ -201,6 +206,7 @@ void UIRead::RegisterDefaultPrefab()
         panel->mObjSnow = snow;
         panel->NotchRightTranform = { fast->GetNode(), autoBtn->GetNode(), topMenu->GetNode() };
         aside->GetNode()->SetActive(false);
+        dialogBack->GetNode()->SetActive(false);
         roleBack->GetNode()->SetActive(false);
         nextImage->GetNode()->SetActive(false);
         panel->HideNow();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -198,8 +199,8 @@ TEST_F(ReadScreenshotTest, ALineIsTypedOverThePictureUnderItsSpeaker)
     ASSERT_NE(item, nullptr);
     const auto& chars = text->Characters();
     Rect lastCell = item->toScreen.ApplyBounds(chars.back().box);
-    EXPECT_EQ(CountChanged(*blank, *partWay, lastCell), 0) << "the line's end is not typed yet";
-    EXPECT_GT(CountChanged(*blank, *complete, lastCell), 20) << "the line's end is typed";
+    EXPECT_EQ(CountBrighter(*blank, *partWay, lastCell), 0) << "the line's end is not typed yet";
+    EXPECT_GT(CountBrighter(*blank, *complete, lastCell), 20) << "the line's end is typed";
     // Nothing spills out of the text panel.
     Rect panel = ScreenRect(read->mPanelCont);
     Rect belowPanel { 0, panel.YMax() + 2, 1280, 720 - panel.YMax() - 2 };
@@ -324,5 +325,93 @@ TEST_F(ReadScreenshotTest, TheTextIsTheScreensWidthLessFourHundred)
         Rect text = ScreenRect(read->mTVCont->GetNode());
         EXPECT_NEAR(text.width, w * (screen - UIRead::TEXT_SIDE_MARGIN) / screen, 2) << w;
         EXPECT_LE(text.XMax(), ScreenRect(read->mPanelCont).XMax()) << "the text stays inside its panel";
+    }
+}
+
+namespace {
+// Relative luminance of an sRGB colour.
+double Luminance(Color32 c)
+{
+    auto lin = [](int v) {
+        double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+}
+
+// Narration and dialogue alike are read on a dark backdrop: on the brightest
+// of the sample story's backgrounds the text keeps at least 4.5:1 against
+// the brightest pixels around it. A line without a named speaker has no plate.
+TEST_F(ReadScreenshotTest, EveryLineIsLegibleOnTheBrightestBackground)
+{
+    std::shared_ptr<Texture> brightest;
+    double brightestLuminance = -1;
+    std::string brightestName;
+    const auto folder = std::filesystem::current_path() / "assets" / "CS" / "FilesCache" / "bg";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        auto loaded = Texture::LoadFile(entry.path().string());
+        ASSERT_TRUE(loaded) << entry.path();
+        const Texture& t = *loaded.Value();
+        double sum = 0;
+        for (int y = 0; y < t.Height(); y += 4)
+            for (int x = 0; x < t.Width(); x += 4)
+                sum += Luminance(t.GetPixel(x, y));
+        double mean = sum / ((t.Height() / 4.0) * (t.Width() / 4.0));
+        if (mean > brightestLuminance) {
+            brightestLuminance = mean;
+            brightest = loaded.Value();
+            brightestName = entry.path().filename().string();
+        }
+    }
+    ASSERT_TRUE(brightest) << "no sample backgrounds in " << folder;
+    read->ChangeBGTexture(brightest, "bg/brightest");
+    RunFor(1.2);
+
+    for (auto type : { eConType::Aside0, eConType::Dialogue1, eConType::Reply201 }) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(type)) + " on " + brightestName);
+        auto con = Line();
+        con.conid = 400 + static_cast<int>(type);
+        con.type = static_cast<int>(type);
+        con.bginfo.SetBgFile("bg/brightest");
+        if (type == eConType::Reply201) {
+            // A remark with characters on stage but no one named speaking it.
+            con.roleid = 0;
+            con.roledata.say = {};
+            JRoleInfo standing;
+            standing.roleid = 6;
+            con.roledata.to = { standing };
+        }
+        auto msg = std::make_shared<MsgUIOption>(ChannelUI::UIReadingContent);
+        msg->Con = con;
+        source->SendMsg(std::static_pointer_cast<MsgBase>(msg));
+        RunFor(con.TextLength * 0.05 + 1.0);
+        ASSERT_FALSE(read->ISRunningText());
+        EXPECT_EQ(read->mIVRoleBack->GetNode()->ActiveInHierarchy(), type == eConType::Dialogue1) << "a plate only with a name";
+        auto withText = Shot("legible_" + std::to_string(static_cast<int>(type)) + ".png");
+        read->mTVCont->SetText("");
+        RunFrames(1);
+        auto behind = Shot("legible_" + std::to_string(static_cast<int>(type)) + "_behind.png");
+        ASSERT_TRUE(withText && behind);
+
+        Rect box = ScreenRect(read->mTVCont->GetNode());
+        std::vector<double> ink, around;
+        CountPixels(*withText, box, [&](int x, int y) {
+            Color32 a = withText->GetPixel(x, y), b = behind->GetPixel(x, y);
+            around.push_back(Luminance(b));
+            if (Distance(a, b) > 150)
+                ink.push_back(Luminance(a));
+            return false;
+        });
+        ASSERT_GT(ink.size(), 500u) << "the line is drawn";
+        std::sort(ink.begin(), ink.end());
+        std::sort(around.begin(), around.end());
+        // The glyphs' cores (the upper half of the inked pixels by brightness:
+        // the text is lighter than its backdrop) against the brightest 5% of
+        // what lies around them.
+        const double text = ink[ink.size() * 3 / 4];
+        const double back = around[around.size() * 95 / 100];
+        EXPECT_GE(Contrast(text, back), 4.5) << "text " << text << " around " << back;
     }
 }

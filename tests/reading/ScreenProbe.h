@@ -45,6 +45,16 @@ inline int CountChanged(const engine::Texture& before, const engine::Texture& af
     return CountPixels(after, r, [&](int x, int y) { return Distance(before.GetPixel(x, y), after.GetPixel(x, y)) > 60; });
 }
 
+// Pixels of a screen rectangle that a light text inked between two pictures:
+// brighter than before, so a dark backdrop laid under the text does not count.
+inline int CountBrighter(const engine::Texture& before, const engine::Texture& after, engine::Rect r)
+{
+    return CountPixels(after, r, [&](int x, int y) {
+        auto a = after.GetPixel(x, y), b = before.GetPixel(x, y);
+        return (a.r + a.g + a.b) - (b.r + b.g + b.b) > 60;
+    });
+}
+
 inline bool IsUnder(const engine::Node* node, const engine::Node* ancestor)
 {
     for (; node; node = node->Parent())

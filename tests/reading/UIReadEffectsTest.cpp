@@ -364,11 +364,11 @@ TEST_F(UIReadEffectsTest, TheNarrationBackdropPlaysWhileItsTextTypes)
     Show(Line(1, 20, eConType::Aside0));
     EXPECT_TRUE(panel->mAsideAnimator->GetBool(UIFadeAnimator::PLAY));
     RunFor(0.6);
-    EXPECT_LT(panel->mIVAsideBack->GetColor().a, 0.6f) << "it breathes";
+    EXPECT_LT(panel->mIVAsideBack->GetColor().a, UIRead::BACKDROP_ALPHA) << "it breathes";
     RunFor(1.5);
     EXPECT_FALSE(panel->mAsideAnimator->GetBool(UIFadeAnimator::PLAY));
     RunFor(0.3);
-    EXPECT_FLOAT_EQ(panel->mIVAsideBack->GetColor().a, 0.6f) << "and settles when the text is done";
+    EXPECT_FLOAT_EQ(panel->mIVAsideBack->GetColor().a, UIRead::BACKDROP_ALPHA) << "and settles when the text is done";
 
     Show(Line(2, 20, eConType::Aside0));
     EXPECT_TRUE(panel->mAsideAnimator->GetBool(UIFadeAnimator::PLAY));
