@@ -8,6 +8,11 @@
 #include "companions/dialy/LogicDialy.h"
 #include "companions/dialy/UIDialy.h"
 #include "companions/UIScreenStandIn.h"
+#include "companions/attr/LogicAttr.h"
+#include "companions/attr/LogicReasonNote.h"
+#include "companions/attr/UIAttr.h"
+#include "companions/attr/UIAttrChange.h"
+#include "companions/attr/UIReasonNote.h"
 #include "companions/debris/LogicDebris.h"
 #include "companions/debris/UICollectDebris.h"
 #include "companions/debris/UIDebris.h"
@@ -75,10 +80,7 @@ void BuildStandIns(Node* root, bool headless)
         panel->mScreenIds = std::move(ids);
         return panel;
     };
-    screen("UIAttrChangeStandIn", { ChannelUI::UIShowAttrChange });
-    auto* attr = screen("UIAttrStandIn", {});
     auto* map = screen("UIMapStandIn", { ChannelUI::UIMapState });
-    screen("UIReasonNoteStandIn", { ChannelUI::UIShowReasonNote });
     screen("UISettingStandIn", { ChannelUI::UISettingState });
     screen("UISystemMStandIn", { ChannelUI::UISystemState });
     screen("UIFinishStandIn", { ChannelUI::UIFinishState });
@@ -86,7 +88,7 @@ void BuildStandIns(Node* root, bool headless)
     screen("UIShareStandIn", { ChannelUI::UIShowShare });
     screen("UIGuideStandIn", { ChannelUI::UIShowGuide });
     auto* logic = Node::Create("LogicEntryStandIn", root)->AddComponent<LogicEntryStandIn>();
-    logic->mPanels = { { ChannelLogic::LogicAttrEntry, attr }, { ChannelLogic::LogicMapEntry, map } };
+    logic->mPanels = { { ChannelLogic::LogicMapEntry, map } };
 }
 
 // The diary and its log. A run without a reader takes the way on at a
@@ -140,6 +142,22 @@ void BuildDebris(Node* root, bool noReader)
         }
 }
 
+// The attribute page, the reasoning notes (over the clue panel, which opens
+// them) and the attribute-change popup, each with its logic.
+void BuildAttr(Node* root)
+{
+    auto* logicAttr = Node::Create("LogicAttr", root)->AddComponent<LogicAttr>();
+    if (Node* attrNode = Instantiate(UIAttr::PREFAB, gCanvas))
+        logicAttr->mUI = attrNode->GetComponent<UIAttr>();
+    auto* logicNote = Node::Create("LogicReasonNote", root)->AddComponent<LogicReasonNote>();
+    if (Node* noteNode = Instantiate(UIReasonNote::PREFAB, gCanvas))
+        if (auto* notes = noteNode->GetComponent<UIReasonNote>()) {
+            logicNote->mUI = notes;
+            notes->mLogic = logicNote;
+        }
+    Instantiate(UIAttrChange::PREFAB, gCanvas);
+}
+
 } // namespace
 
 Node* ClientScene::Canvas() { return gCanvas; }
@@ -161,6 +179,9 @@ void ClientScene::Build(const ClientOptions& options)
     UICollectDebris::RegisterDefaultPrefab();
     UIDebris::RegisterDefaultPrefab();
     UIDialy::RegisterDefaultPrefab();
+    UIAttr::RegisterDefaultPrefab();
+    UIReasonNote::RegisterDefaultPrefab();
+    UIAttrChange::RegisterDefaultPrefab();
     UINotchBase::HasNotch = [] { return Bridge::HasNotch(); };
     LogicEntry::SkipIntro = options.skipIntro;
 
@@ -218,6 +239,7 @@ void ClientScene::Build(const ClientOptions& options)
     }
     const bool noReader = options.headless || options.autoplay;
     BuildDebris(root, noReader);
+    BuildAttr(root);
     // Questioning rounds, their banners over them (and over the clue panel).
     // A run without a reader answers them and retries a lost one by itself.
     if (Node* askNode = Instantiate(UIAsk::PREFAB, gCanvas))

@@ -63,7 +63,7 @@ UIClueAnaResultHelper* MakeResult(Node* parent)
     result->mTVText = MakeLabel("TVText", card, { 0.5f, 0.5f }, { 0, -20 }, { 900, 300 }, 32, engine::eAlignment::UpperLeft);
     result->mTVText->SetColor(Hex(DwpoColor::C_DDDDDD));
     result->mBtnClose = MakeButton("BtnClose", card, { 0.5f, 0 }, { -170, 90 }, { 280, 88 }, "Common/btn_secondary");
-    TextButtonLabel(result->mBtnClose, "关闭", { 280, 88 });
+    TextButtonLabel(result->mBtnClose, "关闭", { 280, 88 })->SetColor(Hex(DwpoColor::C_DDDDDD));
     result->mBtnRecord = MakeButton("BtnRecord", card, { 0.5f, 0 }, { 170, 90 }, { 280, 88 }, "Common/btn_primary");
     TextButtonLabel(result->mBtnRecord, "查看笔记", { 280, 88 });
     node->SetActive(false);
@@ -78,7 +78,10 @@ ItemClueHelper* UIDebris::CreateItem(Node* parent)
     node->Rect().sizeDelta = { kItemWidth, kItemHeight };
     auto* item = node->AddComponent<ItemClueHelper>();
 
+    // A dark card (the light option picture, tinted) so the light text reads
+    // on it; a ticked card wears the warm frame over it.
     auto* back = MakeImage(node, UIPictures::Get("Common/option_bg_normal"), true);
+    back->SetColor({ 0.24f, 0.22f, 0.21f, 1 });
     auto* frame = MakeImage(MakeStretched("IVChosen", node), UIPictures::Get("Common/option_bg_selected"));
     item->mTGBack = node->AddComponent<engine::Toggle>();
     item->mTGBack->targetGraphic = back;

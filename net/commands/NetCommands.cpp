@@ -297,10 +297,12 @@ NetCommand<std::vector<JClueInfo>> NetCommands::DebrisList(int chapterid, int co
     return c;
 }
 
-NetCommand<JListReasonNote> NetCommands::ReasonNoteList()
+NetCommand<JListReasonNote> NetCommands::ReasonNoteList() { return ReasonNoteList(1, 99); }
+
+NetCommand<JListReasonNote> NetCommands::ReasonNoteList(int page, int pagesize)
 {
     auto c = Make<JListReasonNote>(R50511);
-    c.Msg().AddBusinfo("page", 1).AddBusinfo("pagesize", 99);
+    c.Msg().AddBusinfo("page", page).AddBusinfo("pagesize", pagesize);
     return c;
 }
 

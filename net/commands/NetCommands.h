@@ -84,8 +84,11 @@ public:
     static NetCommand<JClueAnalysis> StartAnalysis(const std::vector<int>& clueids, int chapterid, int conid);
     // 50510, the fragments of a clue screen.
     static NetCommand<std::vector<JClueInfo>> DebrisList(int chapterid, int conid);
-    // 50511, the reasoning notes: always page 1 of 99.
+    // 50511, the reasoning notes: page 1 of 99.
     static NetCommand<JListReasonNote> ReasonNoteList();
+    // 50511, one page of the reasoning notes (the notes screen reads on while
+    // the answer says there is a next page).
+    static NetCommand<JListReasonNote> ReasonNoteList(int page, int pagesize);
     // 50525, the reading data of the diary.
     static NetCommand<JUserReadData> UserReadData();
     // 60110, revive at an ending.

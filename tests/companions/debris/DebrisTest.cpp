@@ -603,3 +603,19 @@ TEST_F(DebrisTest, WithoutAReaderAndNoWayToReasonTheStoryGoesOn)
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(log.Contains("自动推理没有找到正确的碎片组合"));
 }
+
+// ---- the picture ----
+
+TEST_F(DebrisTest, ScreenshotOfTheClueListWithItsChineseText)
+{
+    OpenWithList(true);
+    TapItem(12);
+    RunFor(0.5);
+    CheckChineseText("clue_panel_1920x1080.png", { panel->mTVClueCount, panel->mTVChooseCount, Item(12)->mTVText,
+                                                     Item(12)->mTVName, Item(30)->mTVText });
+    // The result card over the list, after a wrong deduction.
+    TapItem(7);
+    Analyse();
+    RunFor(0.5);
+    CheckChineseText("clue_panel_result_1920x1080.png", { Result()->mTVTopTitle, Result()->mTVTitle, Result()->mTVText });
+}

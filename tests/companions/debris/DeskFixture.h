@@ -122,7 +122,8 @@ protected:
         return (folder / name).string();
     }
 
-    // Draws the screen with the software target and keeps the picture.
+    // Draws the screen with the software target and keeps the picture
+    // (saved under test-artifacts/companions/ when named).
     std::shared_ptr<engine::Texture> Shot(const std::string& name)
     {
         engine::SoftwareRenderTarget target(engine::SoftwareRenderTarget::eAttach::OnDemand);
@@ -130,7 +131,7 @@ protected:
         target.Render();
         auto shot = target.Capture();
         EXPECT_TRUE(shot);
-        if (shot)
+        if (shot && !name.empty())
             EXPECT_TRUE(shot->SavePNG(Artifact(name)).Ok());
         return shot;
     }
@@ -158,11 +159,34 @@ protected:
                     auto a = blank.GetPixel(x, y), b = shot.GetPixel(x, y);
                     pattern.push_back(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60);
                 }
-            EXPECT_GT(std::count(pattern.begin(), pattern.end(), true), 12) << "U+" << std::hex << uint32_t(c.code) << " leaves no ink";
+            EXPECT_GT(std::count(pattern.begin(), pattern.end(), true), 12) << "U+" << std::hex << uint32_t(c.code) << " leaves no ink"
+                << " cell " << cell.x << "," << cell.y << " " << cell.width << "x" << cell.height << " label "
+                << engine::UISystem::Instance().ScreenRectOf(label->GetNode()).x << "," << engine::UISystem::Instance().ScreenRectOf(label->GetNode()).y;
             patterns.insert(pattern);
         }
         EXPECT_GE(seen.size(), std::min<size_t>(atLeast, 8)) << label->Text();
         EXPECT_EQ(patterns.size(), std::min<size_t>(seen.size(), 8)) << "every character of " << label->Text() << " has its own glyph";
+    }
+
+    // Checks the Chinese text of `labels` on the screen: a picture with them,
+    // one with their texts emptied, and each label's glyphs between the two.
+    void CheckChineseText(const std::string& name, const std::vector<engine::Label*>& labels)
+    {
+        auto shot = Shot(name);
+        std::vector<std::string> texts;
+        for (auto* label : labels) {
+            texts.push_back(label->Text());
+            label->SetText("");
+        }
+        RunFrames(1);
+        auto blank = Shot(name.empty() ? "" : "blank_" + name);
+        for (size_t i = 0; i < labels.size(); ++i)
+            labels[i]->SetText(texts[i]);
+        RunFrames(1);
+        auto again = Shot("");
+        ASSERT_TRUE(shot && blank && again);
+        for (auto* label : labels)
+            ExpectChineseDrawn(label, *blank, *again);
     }
 
     testkit::TempDir dir;
