@@ -103,12 +103,13 @@ UIItemAttrHelper* UIAttr::CreateCard(Node* parent)
     card->mTVAttrName = MakeLabel("TVAttrName", node, { 0, 1 }, { 260, -115 }, { 220, 40 }, 28, engine::eAlignment::MiddleLeft);
     card->mTVAttrName->SetColor(DwpoColor::GetColor(DwpoColor::C_CB9467));
 
-    // The fill grows from the bottom of the box, behind its outline.
-    auto* fill = MakeNode("SkeletonGraphic", node, { 0.5f, 0.5f }, { 0, -120 }, { 64, 64 });
-    fill->Rect().pivot = { 0.5f, 0 };
-    MakeImage(fill, nullptr);
-    card->mSkeletonGraphic = fill;
     card->mIVAttrCover = MakeImage(MakeNode("IVAttrCover", node, { 0.5f, 0.5f }, { 0, -40 }, { 220, 220 }), nullptr);
+    // The fill: a glow in the box that grows from the box's lower part with
+    // the attribute's share.
+    auto* fill = MakeNode("SkeletonGraphic", node, { 0.5f, 0.5f }, { 0, -110 }, { 56, 56 });
+    fill->Rect().pivot = { 0.5f, 0 };
+    MakeImage(fill, UIPictures::Get("Common/particle_dot"));
+    card->mSkeletonGraphic = fill;
     card->mIVAttrBG = MakeImage(MakeNode("IVAttrBG", node, { 0.5f, 0 }, { 0, 60 }, { 320, 70 }), nullptr);
     card->mTVNumber = MakeLabel("TVNumber", node, { 0.5f, 0 }, { 0, 60 }, { 300, 64 }, 34);
     card->mTVNumber->SetColor(DwpoColor::GetColor(DwpoColor::C_DDDDDD));

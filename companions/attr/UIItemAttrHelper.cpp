@@ -20,7 +20,7 @@ void UIItemAttrHelper::SetSkin(const std::string& skin)
         return;
     // The fill's look follows its skin: a red heart or an amber bottle.
     if (auto* fill = mSkeletonGraphic->GetComponent<engine::Image>())
-        fill->SetColor(skin == SKIN_SPIRIT ? engine::Color { 0.92f, 0.72f, 0.38f, 0.9f } : engine::Color { 0.92f, 0.41f, 0.47f, 0.9f });
+        fill->SetColor(skin == SKIN_SPIRIT ? engine::Color { 0.95f, 0.75f, 0.4f, 0.55f } : engine::Color { 0.95f, 0.42f, 0.5f, 0.55f });
 }
 
 void UIItemAttrHelper::SetAttrInfo(const JSkuInfo& info)

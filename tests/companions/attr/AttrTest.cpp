@@ -396,3 +396,26 @@ TEST_F(AttrTest, HidingStopsAddingNotes)
     RunFor(0.4);
     EXPECT_FALSE(notes->ISDisplay());
 }
+
+// ---- the pictures ----
+
+TEST_F(AttrTest, ScreenshotOfTheAttributePageWithItsChineseText)
+{
+    MakeAttr();
+    Answer(50203, Attrs("[" + Sku("沈青禾", 3, 1, 5, 10, 0.5f) + "," + Sku("魏长庚", 4, 1, 1, 10, 0.1f) + "]"));
+    OpenAttr({ { kLead, "陆沉" } });
+    ASSERT_TRUE(Until([&] { return attr->Cards().size() == 3; }));
+    RunFor(0.5);
+    CheckChineseText("attribute_page_1920x1080.png", { attr->Cards()[0]->mTVAttrName, attr->Cards()[1]->mTVRoleName,
+                                                          attr->Cards()[2]->mTVRoleName, attr->Cards()[1]->mTVAttrName });
+}
+
+TEST_F(AttrTest, ScreenshotOfTheNotesWithTheirChineseText)
+{
+    MakeNotes();
+    Answer(50511, NotesPage(1, 4, 1, false));
+    OpenNotes();
+    ASSERT_TRUE(Until([&] { return notes->Items().size() == 4 && !notes->IsFilling(); }));
+    RunFor(0.5);
+    CheckChineseText("reasoning_notes_1920x1080.png", { notes->Items()[0]->mTVCont, notes->Items()[1]->mTVCont, notes->mTVCont });
+}
