@@ -135,6 +135,7 @@ void UIRead::DoHideRead()
 {
     // Effects still running for the last node must not bring its text back.
     ++mNodeGeneration;
+    mPendingScene.reset();
     StopNextPulse();
     CompleteText();
     // Cutting the text short may have scheduled an automatic advance; a
@@ -189,6 +190,12 @@ void UIRead::ChangeNextState(eNextState state)
     }
     StopNextPulse();
     ChangeReadState(eReadingState::Normal);
+}
+
+void UIRead::HoldNextState(eNextState state)
+{
+    mNextState = state;
+    StopNextPulse();
 }
 
 void UIRead::StartNextPulse()
@@ -338,13 +345,25 @@ void UIRead::FitTextWidth()
 
 void UIRead::DoReadingContent(const JConInfo& con, std::function<void()> playRes)
 {
+    // A node left before its scene was set (reading went on under its
+    // transition, as fast reading switched on mid-way does) still leaves its
+    // background and weather: the nodes after it follow them.
+    if (mPendingScene) {
+        JConInfo left = std::move(*mPendingScene);
+        mPendingScene.reset();
+        ShowBackScene(left);
+        ShowSky(left.skyinfo.skyid);
+    }
     ++mNodeGeneration;
     FitTextWidth();
     mVoiceEnded = false;
     mTextDone = false;
     switch (static_cast<eConType>(con.type)) {
+    // These nodes go on by their own action (the video's end, the name given,
+    // the server's answer): taps wait, but reading by itself carries on
+    // past them instead of falling back to normal reading.
     case eConType::Video3:
-    case eConType::NameEditr104: ChangeNextState(eNextState::STATE_WAIT); break;
+    case eConType::NameEditr104: HoldNextState(eNextState::STATE_WAIT); break;
     case eConType::PropImage10:
         ShowBackScene(con);
         ShowSky(con.skyinfo.skyid);
@@ -359,7 +378,7 @@ void UIRead::DoReadingContent(const JConInfo& con, std::function<void()> playRes
     case eConType::Answer200:
     case eConType::Reply201: ShowDialog(con, std::move(playRes)); break;
     case eConType::BranchPoint100:
-    case eConType::Property103: ChangeNextState(eNextState::STATE_REPEAT); break;
+    case eConType::Property103: HoldNextState(eNextState::STATE_REPEAT); break;
     default:
         // A node with nothing to show (an unlock, a scene mark) waits for a
         // tap in normal reading; reading by itself, where taps are off, it
@@ -383,7 +402,9 @@ void UIRead::ShowDialog(const JConInfo& con, std::function<void()> playRes)
         ChangeNextState(eNextState::STATE_WAIT);
     if (mWhiteBlackEffect)
         mWhiteBlackEffect->ShowEffect(con);
+    mPendingScene = con;
     auto scene = [this, con, playRes = std::move(playRes)] {
+        mPendingScene.reset();
         ShowBackScene(con);
         ShowSky(con.skyinfo.skyid);
         if (playRes)

@@ -180,6 +180,9 @@ private:
     void DoBtnDialogClick();
     void SendNext();
     void CancelAutoNext();
+    // Sets the next-arrow state for a node that goes on by itself, keeping
+    // the reading state (fast and automatic reading run on past it).
+    void HoldNextState(eNextState state);
     void StartNextPulse();
     void StopNextPulse();
 
@@ -193,6 +196,8 @@ private:
     int mKeyListener = -1;
     bool mPulsing = false;
     bool mWired = false;
+    // The node whose scene (background, weather) waits for its transition.
+    std::optional<JConInfo> mPendingScene;
     // The current line's voice has ended (or it has none that loads), and its text has been typed.
     bool mVoiceEnded = false;
     bool mTextDone = false;

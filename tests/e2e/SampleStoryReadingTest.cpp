@@ -11,6 +11,8 @@
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RawImage.h"
+#include "engine/media/Texture.h"
 #include "engine/ui/Toggle.h"
 #include "framework/LogicBaseThread.h"
 #include "framework/Prefabs.h"
@@ -56,6 +58,27 @@ public:
         RegistMsg(MsgIds);
     }
     void AnalysisMsg(MsgBase& msg) override { shown.push_back(msg.As<MsgUIOption>().Con); }
+};
+
+// The name input box as a reader who keeps the proposed name uses it.
+class NameInputStandIn : public UIShowBase {
+public:
+    int asked = 0;
+    void Start() override
+    {
+        MsgIds = { ChannelUI::UIShowInputName };
+        RegistMsg(MsgIds);
+    }
+    void AnalysisMsg(MsgBase& msg) override
+    {
+        auto& input = msg.As<MsgUIInputName>();
+        if (!input.Show || !input.ActionSure)
+            return;
+        ++asked;
+        auto sure = input.ActionSure;
+        std::string name = input.Text;
+        Invoke([sure, name] { sure(name); }, 0.3);
+    }
 };
 
 class SampleStoryReadingTest : public testkit::BusTest {
@@ -248,4 +271,48 @@ TEST_F(SampleStoryReadingTest, TheChapterCardShowsEachChaptersOwnNumberAndTitle)
         EXPECT_EQ(UIReadChapterSplash::NumberPictureOf(start.chapterinfo), c.number) << c.chapter;
         ASSERT_TRUE(Until([&] { return !view->mChapterSplash->Running(); }, 10)) << c.chapter;
     }
+}
+
+// Fast reading from the start of a chapter runs on to its first choice: no
+// attribute check, scene mark or naming puts it back to normal reading, and
+// the background shown at the choice is the choice's own.
+TEST_F(SampleStoryReadingTest, FastReadingRunsToTheFirstChoiceWithItsBackground)
+{
+    auto* input = Node::Create("Input")->AddComponent<NameInputStandIn>();
+    struct Case { const char* chapter; const char* choice; const char* background; };
+    for (const auto& c : std::initializer_list<Case> { { "c1", "take_case", "bg/office_rain.png" },
+             { "c2", "search", "bg/clock_room.png" } }) {
+        SCOPED_TRACE(c.chapter);
+        const size_t before = recorder->shown.size();
+        JStartRead start;
+        start.chapterinfo = *GlobalGameConfig::Instance().mResData.GetChapterMapByID(compiled.chapterIds.at(c.chapter));
+        start.rootchapterinfo = *GlobalGameConfig::Instance().mResData.GetChapterMapByID(compiled.chapterIds.at("r1"));
+        read->SendMsg(MsgData<JStartRead>(ChannelLogic::ShowRead, start));
+        view->Display();
+        ASSERT_TRUE(UntilShown(before + 1));
+        view->OnFastClick();
+        ASSERT_EQ(UIRead::mReadState, eReadingState::Fast);
+        std::string stoppedAt;
+        ASSERT_TRUE(Until([&] {
+            if (option->ISDisplay())
+                return true;
+            if (UIRead::mReadState != eReadingState::Fast && stoppedAt.empty() && Last().conid != compiled.nodeIds.at(c.choice))
+                stoppedAt = Last().Cont() + " (type " + std::to_string(Last().type) + ")";
+            return !stoppedAt.empty();
+        }, 60)) << "fast reading reaches the choice";
+        EXPECT_EQ(stoppedAt, "") << "fast reading stopped before the choice";
+        EXPECT_EQ(Last().conid, compiled.nodeIds.at(c.choice));
+        // The picture of the choice's own scene, once it has been decoded.
+        ASSERT_TRUE(Until([&] { return view->mIVBack->GetTexture() != nullptr && view->mPreBGPath == c.background; }, 30))
+            << view->mPreBGPath;
+        RunFor(1.5);
+        EXPECT_EQ(view->mPreBGPath, c.background);
+        ASSERT_TRUE(view->mIVBack->GetTexture());
+        EXPECT_NE(view->mIVBack->GetTexture()->name.find(c.background), std::string::npos) << view->mIVBack->GetTexture()->name;
+        // Leave the choice for the next chapter's run.
+        read->SendMsg(MsgBaseUI(ChannelUI::UIShowRead, false));
+        RunFrames(2);
+        UIRead::mReadState = eReadingState::Normal;
+    }
+    EXPECT_EQ(input->asked, 1) << "the naming in the first chapter asked for the name";
 }

@@ -445,3 +445,35 @@ TEST_F(UIReadEffectsTest, ChoicesShowTheirGuideOnlyTheFirstTime)
 }
 
 } // namespace
+
+// Switching to fast reading while a transition covers the screen reads on
+// before the node's scene is set; its background still lands, so the lines
+// that follow it are not left on the picture before.
+TEST_F(UIReadEffectsTest, ANodeLeftUnderItsTransitionStillSetsItsBackground)
+{
+    auto first = Line(1, 5);
+    first.bginfo.SetBgFile("bg/tower.png");
+    Show(first);
+    auto covered = Line(2, 5);
+    covered.bginfo.SetBgFile("bg/clock_room.png");
+    covered.skyinfo.skyid = static_cast<int>(eWeatherType::TYPE_SNOW);
+    covered.effect.over = static_cast<int>(eOverType::TYPE_BLACK_PUSH);
+    Show(covered);
+    ASSERT_EQ(Overs().size(), 1u) << "the transition is playing and has not set the scene";
+    auto before = logic->All<MsgAction<std::shared_ptr<engine::Texture>>>(ChannelLogic::GetBGTexture);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.back()->data, "bg/tower.png");
+    EXPECT_FALSE(panel->SnowOn());
+    panel->ChangeReadState(eReadingState::Fast);
+    auto follow = Line(3, 5);
+    follow.bginfo.SetBgFile("follow");
+    Show(follow);
+    auto asked = logic->All<MsgAction<std::shared_ptr<engine::Texture>>>(ChannelLogic::GetBGTexture);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back()->data, "bg/clock_room.png");
+    EXPECT_TRUE(panel->SnowOn());
+    // The late transition hands over nothing: the next node is shown now.
+    Overs().back()->CanNextAction();
+    RunFrames(1);
+    EXPECT_EQ(logic->All<MsgAction<std::shared_ptr<engine::Texture>>>(ChannelLogic::GetBGTexture).size(), asked.size());
+}
