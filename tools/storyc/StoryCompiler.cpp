@@ -381,10 +381,15 @@ void StoryCompiler::BuildChapters()
         mOut.data.chapter.push_back(info);
         if (!chapter.branch.empty()) {
             int branchid = info.branchid;
-            bool known = std::any_of(mOut.data.branch.begin(), mOut.data.branch.end(),
+            auto record = std::find_if(mOut.data.branch.begin(), mOut.data.branch.end(),
                 [&](const JChapterinfo& b) { return b.branchid == branchid; });
-            if (!known)
+            if (record == mOut.data.branch.end()) {
                 mOut.data.branch.push_back(info);
+                record = mOut.data.branch.end() - 1;
+            }
+            // The branch record names the branch's last chapter: the client
+            // walks a branch back from there (the diary's log).
+            record->lastchapterid = info.chapterid;
         }
     }
 }
