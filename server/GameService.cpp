@@ -14,6 +14,7 @@ GameService::GameService(const ServerSettings& settings, std::shared_ptr<const S
     , mStory(std::move(story))
     , mAccounts(db)
     , mStates(db)
+    , mAnalytics(db)
     , mRsa(std::move(rsa))
     , mGuard(settings.appkey, settings.signwindowseconds)
     , mPackages(settings.resourcedir.empty() ? std::string() : settings.resourcedir + "/packages",
@@ -71,6 +72,7 @@ void GameService::Register()
         { 60111, { &GameService::SureShare, true, { data("data") } } },
         { 60112, { &GameService::UnlockStore, true, { data("data") } } },
         { 60120, { &GameService::ReasonTip, true, { data("data"), in("chapterid"), in("conid"), in("actype") } } },
+        { 60900, { &GameService::CollectAnalytics, true, { text("batch"), text("events") } } },
         { 60121, { &GameService::AskTip, true,
                      { data("data"), in("chapterid"), in("conid"), in("branchid"), in("actype") } } },
     };

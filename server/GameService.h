@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/AccountStore.h"
+#include "server/AnalyticsStore.h"
 #include "server/ContentPackages.h"
 #include "server/ApiReply.h"
 #include "server/ReaderState.h"
@@ -133,11 +134,13 @@ private:
     ApiReply SyncProgress(Context&);
     ApiReply UnlockStore(Context&);
     ApiReply SureShare(Context&);
+    ApiReply CollectAnalytics(Context&);
 
     const ServerSettings& mSettings;
     std::shared_ptr<const StoryBook> mStory;
     AccountStore mAccounts;
     mutable StateStore mStates;
+    AnalyticsStore mAnalytics;
     RsaPrivateKey mRsa;
     RequestGuard mGuard;
     ContentPackages mPackages;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,17 @@ struct AdSettings {
         trailer, trailerSeconds)
 };
 
+// The desktop's analytics file and the optional sending to the story server.
+struct AnalyticsSinkSettings {
+    int64_t maxFileBytes = 8 * 1024 * 1024; // per day's file; later events of the day are dropped
+    int maxQueued = 10000;                  // events waiting for the main thread
+    bool offerUpload = true;                // ask the reader once whether to send them
+    double uploadSeconds = 60;              // between batches when idle or after a failure
+    int batchEvents = 100;
+    int batchBytes = 16384;
+    DS_JSON(maxFileBytes, maxQueued, offerUpload, uploadSeconds, batchEvents, batchBytes)
+};
+
 // The two store pages of the main menu, for the "hykb" store and for TapTap.
 struct StorePageSettings {
     std::string hykbFirst;
@@ -53,6 +65,7 @@ struct AppSettings {
     int novelId = 3782;
     AdSettings ads;
     std::string analyticsId;
+    AnalyticsSinkSettings analytics;
     std::string resourceHostOld;             // marker in close-up addresses to replace…
     std::string resourceHostNew;             // …by this one
     StorePageSettings storePages;
@@ -61,7 +74,7 @@ struct AppSettings {
     std::string caFile;                      // extra CA bundle for TLS; empty = the system's
     bool contentUpdate = true;               // fetch the content packages the version check offers
     DS_JSON(bootstrapHost, bootstrapFile, versionCheckUrls, appKey, payloadKey, serverPublicKey, serverPublicKeyXml,
-        channel, novelId, ads, analyticsId, resourceHostOld, resourceHostNew, storePages, partnerBuildId,
+        channel, novelId, ads, analyticsId, analytics, resourceHostOld, resourceHostNew, storePages, partnerBuildId,
         rigPackageExtension, caFile, contentUpdate)
 
     static engine::Result<AppSettings> FromJson(std::string_view text);
