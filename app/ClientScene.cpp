@@ -39,6 +39,8 @@
 #include "frontend/menu/UIMainPanel.h"
 #include "net/HttpReq.h"
 #include "platform/BridgeDwpo.h"
+#include "platform/AnalyticsFileSink.h"
+#include "platform/DwpoUmengAna.h"
 #include "platform/GroMoreAdUtils.h"
 #include "platform/UIRewardTrailer.h"
 #include "reading/AskTipHelper.h"
@@ -54,6 +56,7 @@
 #include "reading/UISpinePanel.h"
 #include "reading/VideoPlayerHelper.h"
 #include "resources/ResLocalFilesHelperNew.h"
+#include "startup/GlobalGameConfig.h"
 #include "startup/entry/EntryPrefabs.h"
 #include "startup/entry/ErrorUtils.h"
 #include "startup/entry/InitPCPlatform.h"
@@ -194,6 +197,12 @@ void ClientScene::Build(const ClientOptions& options)
     Node::Create("HttpReq", services)->AddComponent<HttpReq>();
     Node::Create("Bridge", services)->AddComponent<BridgeDwpo>();
     Node::Create("GroMoreAdUtils", services)->AddComponent<GroMoreAdUtils>();
+    // Analytics go to the desktop's own file (and, when the reader agrees, to
+    // the story server); the start-up starts it.
+    Node::Create("Analytics", services)->AddComponent<AnalyticsFileSink>()->Install();
+    GlobalGameConfig::Instance().OnLogout = [] { DwpoUmengAna::ClearUser(); };
+    LogicMainMenu::AnalyticsSetUser = [](const std::string& uid, const std::string& name) { DwpoUmengAna::SetUser(uid, name); };
+    LogicMainMenu::AnalyticsTrack = [](const std::string& eventName) { DwpoUmengAna::TrackEvent(eventName); };
     Node::Create("ResLocalFilesHelperNew", services)->AddComponent<ResLocalFilesHelperNew>();
     Node::Create("DownloadHelper", services)->AddComponent<DownloadHelper>();
     Node::Create("ResUnZipHelperNew", services)->AddComponent<ResUnZipHelperNew>();
@@ -212,6 +221,9 @@ void ClientScene::Build(const ClientOptions& options)
     Node* download = Instantiate("Prefabs/UIDownload", gCanvas);
     Node* entryPanel = Instantiate("Prefabs/UIEntry", gCanvas);
     auto* logicRead = Node::Create("LogicRead", root)->AddComponent<LogicRead>();
+    logicRead->mTrackEvent = [](const std::string& event, const std::map<std::string, std::string>& values) {
+        DwpoUmengAna::TrackEvent(event, values);
+    };
     // The reader's place goes to the server through the synchroniser the controller owns.
     auto* asyncHelper = logicRead->GetNode()->AddComponent<AsyncProgressHelper>();
     logicRead->SetProgressSync(asyncHelper, asyncHelper->AliveToken());

@@ -12,6 +12,7 @@
 #include "engine/platform/Preferences.h"
 #include "framework/MsgRecords.h"
 #include "net/commands/NetCommand.h"
+#include "platform/DwpoUmengAna.h"
 #include "startup/AppSettings.h"
 #include "startup/GlobalGameConfig.h"
 #include "startup/GlobalPath.h"
@@ -40,8 +41,15 @@ int64_t NowMs()
 
 void AnalyticsFileSink::Awake() { Instance = this; }
 
+void AnalyticsFileSink::Install()
+{
+    DwpoUmengAna::Sdk = std::shared_ptr<AnalyticsSdk>(static_cast<AnalyticsSdk*>(this), [](AnalyticsSdk*) { });
+}
+
 void AnalyticsFileSink::OnDestroy()
 {
+    if (DwpoUmengAna::Sdk.get() == this)
+        DwpoUmengAna::Sdk.reset();
     Flush();
     CloseFile();
     if (Instance == this)

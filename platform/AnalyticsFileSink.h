@@ -44,6 +44,9 @@ public:
 
     static inline AnalyticsFileSink* Instance = nullptr;
 
+    // Makes this the analytics service behind DwpoUmengAna (until it is destroyed).
+    void Install();
+
     void Awake() override;
     void Update() override;
     void OnApplicationQuit() override;

@@ -19,8 +19,8 @@ public:
 
     UIMainPanel* mUI = nullptr;
 
-    // FIXME: the analytics component sets these once it exists; until then
-    // the menu's login user and button events go nowhere.
+    // The analytics door (DwpoUmengAna), set by the client's scene: the
+    // login's user and the store-page buttons' events.
     static inline std::function<void(const std::string& uid, const std::string& name)> AnalyticsSetUser;
     static inline std::function<void(const std::string& eventName)> AnalyticsTrack;
 
