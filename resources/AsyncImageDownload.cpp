@@ -149,7 +149,7 @@ engine::Task AsyncImageDownload::Download(std::string url, std::string name, Tex
 
 engine::Task AsyncImageDownload::LoadLocal(std::string name, TextureCallBack callBack)
 {
-    const std::string url = GlobalPath::FILE_REQUEST_PRE + ImageCachePath() + name;
+    const std::string url = GlobalPath::ToFileUrl(ImageCachePath() + name);
     engine::HttpCall call = engine::HttpClient::Instance().Send(engine::HttpRequest::Get(url));
     const engine::HttpResponse& response = co_await call;
     if (!response.Ok()) {

@@ -88,7 +88,7 @@ engine::Task CacheImage::LoadNetWorkTexture(std::string url, std::string id)
 
 engine::Task CacheImage::LoadTexture(std::string id)
 {
-    const std::string url = GlobalPath::FILE_REQUEST_PRE + path + FileName(id);
+    const std::string url = GlobalPath::ToFileUrl(path + FileName(id));
     engine::HttpCall call = engine::HttpClient::Instance().Send(engine::HttpRequest::Get(url));
     const engine::HttpResponse& response = co_await call;
     if (!response.Ok()) {

@@ -115,16 +115,20 @@ void ResLocalFilesBase::AnalysisMsg(MsgBase& msg)
 
 std::string ResLocalFilesBase::GetReqPath(bool fromAssets, const std::string& fileName)
 {
-    return (fromAssets ? GlobalPath::GetAssetsFilesCachePath(false) : GlobalPath::GetDataDirectoryFilesCachePath(true)) + fileName;
+    if (fromAssets)
+        return GlobalPath::GetAssetsFilesCachePath(false) + fileName;
+    // The file's name is escaped with its folder.
+    return GlobalPath::ToFileUrl(GlobalPath::GetDataDirectoryFilesCachePath(false) + fileName);
 }
 
 std::string ResLocalFilesBase::ToRequestUrl(const std::string& path)
 {
     // The packaged directories are plain paths; the HTTP client would take a
-    // path without a scheme for a web address.
-    if (path.find("://") != std::string::npos)
+    // path without a scheme for a web address. An address is recognised by
+    // its scheme at the start only: a folder may well contain "://".
+    if (path.rfind(GlobalPath::FILE_REQUEST_PRE, 0) == 0)
         return path;
-    return GlobalPath::FILE_REQUEST_PRE + path;
+    return GlobalPath::ToFileUrl(path);
 }
 
 void ResLocalFilesBase::LogRefusedPath(const std::string& path) { Log::Error("拒绝读取资源目录以外的路径：" + path); }

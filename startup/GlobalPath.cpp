@@ -20,6 +20,54 @@ void EnsureDirectory(const std::string& path)
 }
 
 std::string LanguageFolder() { return GlobalGameConfig::LanguageTxt(GlobalGameConfig::Instance().Language); }
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+}
+
+std::string GlobalPath::ToFileUrl(const std::string& path)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = FILE_REQUEST_PRE;
+    out.reserve(out.size() + path.size() * 3);
+    for (unsigned char c : path) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+            || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string GlobalPath::FromFileUrl(const std::string& url)
+{
+    const std::string prefix = FILE_REQUEST_PRE;
+    if (url.rfind(prefix, 0) != 0)
+        return url;
+    std::string out;
+    for (size_t i = prefix.size(); i < url.size(); ++i) {
+        int hi = -1, lo = -1;
+        if (url[i] == '%' && i + 2 < url.size() && (hi = HexValue(url[i + 1])) >= 0 && (lo = HexValue(url[i + 2])) >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += url[i];
+        }
+    }
+    return out;
 }
 
 void GlobalPath::InitPersistentDataPath() { sPersistentDataPath = engine::Paths::PersistentDataPath(); }
@@ -35,7 +83,7 @@ std::string GlobalPath::GetDataDirectoryPath(bool isRequest)
 {
     std::string path = PersistentDataPath() + Sep();
     EnsureDirectory(path);
-    return isRequest ? FILE_REQUEST_PRE + path : path;
+    return isRequest ? ToFileUrl(path) : path;
 }
 
 std::string GlobalPath::DataLanguageDirectory() { return PersistentDataPath() + Sep() + LanguageFolder() + Sep(); }
@@ -44,7 +92,7 @@ std::string GlobalPath::GetDataDirectoryFilesCachePath(bool isRequest)
 {
     std::string path = DataLanguageDirectory() + FilesCachePath + Sep();
     EnsureDirectory(path);
-    return isRequest ? FILE_REQUEST_PRE + path : path;
+    return isRequest ? ToFileUrl(path) : path;
 }
 
 std::string GlobalPath::AeetsLanguageDirectory() { return engine::Paths::StreamingAssetsPath() + Sep() + LanguageFolder() + Sep(); }

@@ -10,6 +10,14 @@ public:
     static constexpr const char* FILE_REQUEST_PRE = "file://";
     static constexpr const char* NAME_CONFIG = "config.json";
 
+    // The "file://" address of a local path. Every byte other than letters,
+    // digits, "-._~" and "/" is percent-escaped, so a folder named "a #?%41 b"
+    // or "数据" reads the file it names, not a fragment, a query or another
+    // name.
+    static std::string ToFileUrl(const std::string& path);
+    // The path of a "file://" address (escapes decoded); any other text as it is.
+    static std::string FromFileUrl(const std::string& url);
+
     // Taken once from the platform when the bus starts.
     static void InitPersistentDataPath();
     static const std::string& PersistentDataPath();

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "framework/StoryMsgRecords.h"
 #include "platform/DwpoUmengAna.h"
+#include "startup/GlobalPath.h"
 #include "startup/UpdatedFiles.h"
 #include "startup/ZipExtractor.h"
 
@@ -54,7 +55,7 @@ engine::Task ResUnZipHelperNew::UnZip(std::string zipFilePath, std::string targe
 
     // The worker reads the archive from its file as it unpacks, so a large
     // package is never held in memory whole.
-    std::string archivePath = zipFilePath.rfind("file://", 0) == 0 ? zipFilePath.substr(7) : zipFilePath;
+    std::string archivePath = GlobalPath::FromFileUrl(zipFilePath);
     if (!fs::is_regular_file(archivePath, ec)) {
         if (unZipError)
             unZipError("获取文件失败: " + (ec ? ec.message() : std::string("not a file")) + " " + archivePath);

@@ -64,7 +64,7 @@ protected:
         // The data directory is taken once per run; each test has its own.
         GlobalPath::InitPersistentDataPath();
         loader = engine::Node::Create("Loader")->template AddComponent<Loader>();
-        // Past the bus's own start-up lines (its entry message has no listener here).
+        // Past the bus's own start-up (its entry announcement included).
         RunFor(0.2);
         log.Clear();
     }

@@ -315,3 +315,48 @@ TEST_F(ResLocalFilesHelperNewTest, ManyRequestsInFlightEachAnswerOnce)
         EXPECT_EQ(all[i]->last.second.Texture()->Width(), 4 + i) << "each answer carries its own file";
     }
 }
+
+// Folder names that an address would misread unescaped: "#" starts a
+// fragment, "?" a query, "%41" reads as "A", a space and Chinese need escapes.
+TEST_F(ResLocalFilesHelperNewTest, OddAndChineseFolderNamesReadTheirOwnFiles)
+{
+    for (const std::string folder : { "a #?%41 b", "数据 目录", "100%", "x?y=1&z#w" }) {
+        SCOPED_TRACE(folder);
+        const std::string root = dir.File(folder) + "/";
+        engine::Paths::SetPersistentDataPath(root + "data 数据");
+        engine::Paths::SetStreamingAssetsPath(root + "assets #1");
+        GlobalPath::InitPersistentDataPath();
+        const std::string packaged = root + "assets #1/CS/FilesCache/";
+        const std::string data = root + "data 数据/CS/FilesCache/";
+        Write(packaged + "bg/p.txt", "packaged");
+        Write(data + "bg/d.txt", "data");
+        Write(data + "bg/d.png", restest::Png(2, 2));
+        Write(root + "assets #1/config.json", "{\"a\":1}");
+        // What the unescaped address "%41" would have named instead.
+        Write(dir.File("a #?A b") + "/data 数据/CS/FilesCache/bg/d?.txt", "the wrong folder");
+
+        auto fromAssets = Single(eFileType::Text, "p", "bg/p.txt");
+        auto fromData = Single(eFileType::Text, "d", "bg/d.txt");
+        auto picture = Single(eFileType::Texture, "t", "bg/d.png");
+        for (auto& a : { fromAssets, fromData, picture })
+            ASSERT_TRUE(Await(a));
+        ASSERT_TRUE(fromAssets->last.second.Text());
+        EXPECT_EQ(*fromAssets->last.second.Text(), "packaged");
+        ASSERT_TRUE(fromData->last.second.Text());
+        EXPECT_EQ(*fromData->last.second.Text(), "data");
+        ASSERT_TRUE(picture->last.second.Texture());
+        EXPECT_EQ(picture->last.second.Texture()->Width(), 2);
+
+        std::vector<std::string> texts, fails;
+        auto msg = std::make_shared<MsgStreamFile<std::string>>();
+        msg->MsgId = ChannelRes::GetAssetsTxt;
+        msg->Name = "config.json";
+        msg->ActionSuc = [&](std::string t) { texts.push_back(t); };
+        msg->ActionFail = [&](std::string e) { fails.push_back(e); };
+        center->SendMsg(std::static_pointer_cast<MsgBase>(msg));
+        ASSERT_TRUE(RunUntil([&] { return texts.size() + fails.size() == 1; }));
+        ASSERT_EQ(texts.size(), 1u) << (fails.empty() ? "" : fails[0]);
+        EXPECT_EQ(texts[0], "{\"a\":1}") << "the install's settings read as at start-up";
+        std::filesystem::remove_all(dir.File("a #?A b"));
+    }
+}

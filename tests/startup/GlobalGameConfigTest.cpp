@@ -204,3 +204,23 @@ TEST(PackResConfigDataTest, VersionsAndTheGameDataFile)
     files.DataFiles.push_back({ 120, "second" });
     EXPECT_EQ(files.GetReadDataPath(), "first");
 }
+
+TEST(GlobalPathTest, FileAddressesEscapeEveryByteThatAnAddressWouldReadOtherwise)
+{
+    struct Case {
+        std::string path;
+        std::string url;
+    };
+    for (const auto& c : std::vector<Case> {
+             { "/srv/game/data/", "file:///srv/game/data/" },
+             { "/a #?%41 b/x.txt", "file:///a%20%23%3F%2541%20b/x.txt" },
+             { "/数据/a.png", "file:///%E6%95%B0%E6%8D%AE/a.png" },
+             { "/a&b=c;d+e/", "file:///a%26b%3Dc%3Bd%2Be/" },
+             { "/keep-._~/", "file:///keep-._~/" },
+         }) {
+        EXPECT_EQ(GlobalPath::ToFileUrl(c.path), c.url) << c.path;
+        EXPECT_EQ(GlobalPath::FromFileUrl(c.url), c.path) << c.url;
+    }
+    EXPECT_EQ(GlobalPath::FromFileUrl("/plain/path%41"), "/plain/path%41") << "a path that is no address stays as it is";
+    EXPECT_EQ(GlobalPath::FromFileUrl("file:///100%"), "/100%") << "a lone percent sign stays";
+}
