@@ -13,18 +13,44 @@ std::string ServerBootstrap::BootstrapUrl()
     return env.BootstrapHost + "/" + env.BootstrapFile + "?v=" + std::to_string(env.GetNowMilliseconds());
 }
 
+namespace {
+// A fetched text as a log line may show it: printable ASCII as it is, any
+// other byte as \xNN, at most `limit` bytes. A directory of garbage (a proxy's
+// page, a cut transfer) stays readable in the log.
+std::string Excerpt(const std::string& text, size_t limit = 120)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < limit; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    if (text.size() > limit)
+        out += "…(" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+}
+
 bool ServerBootstrap::ReadBootstrap(const std::string& text)
 {
-    if (text.empty())
-        return false;
-    auto plain = AesEncryptUtil::Decrypt(text);
-    if (!plain) {
-        engine::Log::Error("初始化服务器地址失败：" + plain.Error());
+    if (text.empty()) {
+        engine::Log::Error("初始化服务器地址失败：empty directory");
         return false;
     }
-    engine::Log::Info("解析cdn内容：" + plain.Value());
+    auto plain = AesEncryptUtil::Decrypt(text);
+    if (!plain) {
+        engine::Log::Error("初始化服务器地址失败：" + plain.Error() + " " + Excerpt(text));
+        return false;
+    }
+    engine::Log::Info("解析cdn内容：" + Excerpt(plain.Value(), 1000));
     if (!plain.Value().starts_with("{")) {
-        engine::Log::Error("初始化服务器地址失败：" + text);
+        engine::Log::Error("初始化服务器地址失败：" + Excerpt(text));
         return false;
     }
     auto directory = engine::json::Parse<JServerUrl>(plain.Value());
@@ -48,8 +74,15 @@ engine::Task ServerBootstrap::Run(std::function<void(bool ok, const std::string&
     request.maxBodyBytes = 1u << 20;
     engine::HttpCall call = engine::HttpClient::Instance().Send(std::move(request));
     const engine::HttpResponse& response = co_await call;
-    std::string text = response.Ok() ? response.Text() : std::string(HttpReq::NET_ERROR_TEXT);
-    bool ok = ReadBootstrap(text);
+    bool ok = false;
+    if (!response.Ok()) {
+        // A transport failure has no directory to read: the error is logged,
+        // never taken for the directory's text.
+        engine::Log::Error("初始化服务器地址失败：" + response.error);
+    } else {
+        ok = ReadBootstrap(response.Text());
+    }
+    // The reader sees the network text whatever went wrong; the log has the cause.
     if (done)
-        done(ok, ok ? std::string() : text);
+        done(ok, ok ? std::string() : std::string(HttpReq::NET_ERROR_TEXT));
 }

@@ -12,7 +12,9 @@
 //   StartCoroutine(ServerBootstrap::Run([this](bool ok, const std::string& reason) { ... }));
 //
 // On failure `reason` is what follows "加载初始化数据失败：" in the retry dialog:
-// the fetched text, the network error text, or the no-network text.
+// the no-network text, else the network error text (a transport failure or a
+// directory that cannot be read; the log line "初始化服务器地址失败：" says which).
+// Neither the fetched bytes nor an error text are ever shown or decrypted.
 class ServerBootstrap {
 public:
     static constexpr double TIMEOUT_SECONDS = 10;

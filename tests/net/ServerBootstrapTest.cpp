@@ -58,33 +58,36 @@ TEST_F(ServerBootstrapTest, ReadsTheDirectory)
     EXPECT_EQ(seen[0].Param("v"), std::to_string(now));
 }
 
-TEST_F(ServerBootstrapTest, FailuresKeepNoDirectory)
+TEST_F(ServerBootstrapTest, FailuresKeepNoDirectoryShowTheNetworkTextAndLogTheCause)
 {
     struct Case {
         const char* name;
         std::string body;
         int status;
-        std::string reason;
         std::string logged;
     };
     std::string notJson = Encrypted("[\"http://x\"]");
     std::string brokenJson = Encrypted("{\"login\":");
+    const std::string garbage("\xff\xfe" "m\x01" "3$aU\xe4\xb8", 10);
     for (const auto& c : std::vector<Case> {
-             { "http error", "x", 500, "网络异常，请稍后重试哦~", "初始化服务器地址失败：" },
-             { "not cipher text", "<html>cdn error</html>", 200, "<html>cdn error</html>", "初始化服务器地址失败：" },
-             { "not an object", notJson, 200, notJson, "初始化服务器地址失败：" + notJson },
-             { "broken object", brokenJson, 200, brokenJson, "初始化服务器地址失败：JSON" },
-             { "empty", "", 200, "<empty>", "" },
+             { "http error", "x", 500, "初始化服务器地址失败：HTTP/1.1 500" },
+             { "not cipher text", "<html>cdn error</html>", 200, "<html>cdn error</html>" },
+             { "garbage bytes", garbage, 200, "\\xff\\xfem\\x013$aU\\xe4\\xb8" },
+             { "not an object", notJson, 200, "初始化服务器地址失败：" + notJson },
+             { "broken object", brokenJson, 200, "初始化服务器地址失败：JSON" },
+             { "empty", "", 200, "初始化服务器地址失败：" },
          }) {
         server.Reply(c.body, c.status);
         log.Clear();
         engine::Status s = Run();
         EXPECT_FALSE(s.Ok()) << c.name;
-        EXPECT_EQ(s.Error(), c.reason) << c.name;
+        EXPECT_EQ(s.Error(), "网络异常，请稍后重试哦~") << c.name << ": the reader sees the network text, never the fetched bytes";
         EXPECT_FALSE(SYSTEM_DEFINE::ServerUrlInfo) << c.name;
-        if (!c.logged.empty()) {
-            EXPECT_TRUE(log.Contains(engine::eLogLevel::Error, c.logged)) << c.name;
-        }
+        EXPECT_TRUE(log.Contains(engine::eLogLevel::Error, c.logged)) << c.name;
+        if (c.status != 200)
+            EXPECT_FALSE(log.Contains("Base64")) << c.name << ": an error text is never decrypted";
+        for (auto& line : log.Lines())
+            EXPECT_EQ(line.text.find("\xff"), std::string::npos) << c.name << ": raw bytes in the log";
     }
 }
 

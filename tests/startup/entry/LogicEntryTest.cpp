@@ -106,6 +106,17 @@ TEST_F(LogicEntryTest, TransportFailuresRotateTheAddressesThenAskToRetry)
     EXPECT_EQ(second.Count(), 4u);
 }
 
+TEST_F(LogicEntryTest, AnUnreadableDirectoryAsksToRetryWithAReadableText)
+{
+    server.On([](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(std::string("\xff\xfe" "m\x01" "3$aU", 8), "text/plain");
+    });
+    entry->SendMsg(static_cast<uint16_t>(ChannelLogic::CheckUpdate));
+    ASSERT_TRUE(RunUntilDone([&] { return !Dialogs().empty(); }, 30));
+    EXPECT_EQ(Dialogs()[0]->ShowText, "加载初始化数据失败：网络异常，请稍后重试哦~");
+    EXPECT_TRUE(log.Contains(engine::eLogLevel::Error, "初始化服务器地址失败："));
+}
+
 TEST_F(LogicEntryTest, ARefusalEndsInTheQuitDialogWithoutOtherAddresses)
 {
     testkit::ScriptedServer first, second;
