@@ -7,6 +7,7 @@
 
 #include "story/StoryEnums.h"
 #include "tools/storyc/ScriptText.h"
+#include "tools/storyc/StoryGraph.h"
 
 namespace storyc {
 
@@ -59,6 +60,7 @@ void StoryLinter::Run()
     CheckWaysOn();
     CheckClues();
     CheckReasoning();
+    CheckGraph();
     if (mAssets) {
         CheckAssets();
         CheckRigs();
@@ -306,6 +308,104 @@ void StoryLinter::CheckReasoning()
                     if (!replies.count(id.get<int>()))
                         mDiagnostics.Warning({}, "reply id " + std::to_string(id.get<int>()) + " of node "
                                 + std::to_string(choice["conid"].get<int>()) + " does not exist");
+}
+
+} // namespace storyc
+
+namespace storyc {
+
+std::string StoryLinter::WhyNoEnding(const StoryGraph& graph, const std::string& chapter) const
+{
+    // Chapters that never end lead only to chapters that never end: follow
+    // them to a way back (a loop) or to one that falls off its last line.
+    auto endsNever = [&](const std::string& label) {
+        const GraphChapter* c = graph.ChapterByLabel(label);
+        if (!c || c->first < 0)
+            return false;
+        for (const auto& n : graph.Nodes())
+            if (n.chapter == label && n.reachable && !n.canEnd)
+                return true;
+        return false;
+    };
+    std::map<std::string, std::string> from;
+    std::vector<std::string> todo { chapter };
+    from[chapter] = "";
+    std::string deadEnd;
+    for (size_t k = 0; k < todo.size(); ++k) {
+        for (const auto& next : graph.ChaptersAfter(todo[k])) {
+            if (!endsNever(next))
+                continue;
+            if (next == chapter) {
+                std::vector<std::string> loop { chapter };
+                for (std::string at = todo[k]; at != chapter; at = from[at])
+                    loop.insert(loop.begin() + 1, at);
+                std::string text;
+                for (const auto& l : loop)
+                    text += l + " → ";
+                return "it loops with no way out (" + text + chapter + ")";
+            }
+            if (from.count(next))
+                continue;
+            from[next] = todo[k];
+            todo.push_back(next);
+            if (deadEnd.empty() && graph.ChapterByLabel(next)->deadEnd)
+                deadEnd = next;
+        }
+    }
+    if (!deadEnd.empty())
+        return "its way on leads to chapter \"" + deadEnd + "\", which has no way on";
+    for (size_t k = 1; k < todo.size(); ++k)
+        for (const auto& next : graph.ChaptersAfter(todo[k]))
+            if (next == todo[k])
+                return "it leads into chapter \"" + todo[k] + "\", which loops with no way out";
+    return "no way on leads to an ending";
+}
+
+void StoryLinter::CheckGraph()
+{
+    StoryGraph graph = StoryGraph::Build(mStory, mCompiled);
+    for (const auto& e : graph.Endings())
+        if (!e.reachable) {
+            std::string name = e.title.empty() ? e.kind : e.title;
+            mDiagnostics.Warning(e.at, e.kind + " \"" + name + "\" is never reached: " + e.whyNot);
+        }
+    // A jump into a part of the story that never ends, named where the writer wrote it.
+    auto neverEnds = [&](const std::string& label) {
+        const GraphChapter* target = graph.ChapterByLabel(label);
+        return target && target->first >= 0 && !graph.Nodes()[static_cast<size_t>(target->first)].canEnd;
+    };
+    for (const auto& c : mStory.chapters)
+        for (const auto& node : c.nodes) {
+            if (node.choice) {
+                for (const auto& o : node.choice->options)
+                    if (!o.result.jump.empty() && neverEnds(o.result.jump))
+                        mDiagnostics.Warning(o.at, "option \"" + o.title + "\" leads into chapter \"" + o.result.jump
+                                + "\", which never comes to an ending");
+                for (const auto& r : node.choice->combinations)
+                    if (!r.jump.empty() && neverEnds(r.jump))
+                        mDiagnostics.Warning(r.at, "this combination leads into chapter \"" + r.jump + "\", which never comes to an ending");
+            }
+            for (const auto& b : node.branches)
+                if (neverEnds(b.chapter))
+                    mDiagnostics.Warning(b.at, "the branch \"" + b.chapter + "\" never comes to an ending");
+        }
+    for (const auto& c : mStory.chapters) {
+        const GraphChapter* gc = graph.ChapterByLabel(c.label);
+        if (c.isRoot || !gc || !gc->reachable)
+            continue;
+        if (!gc->deadEnd) {
+            bool stuck = false;
+            for (const auto& n : graph.Nodes())
+                if (n.chapter == c.label && n.reachable && !n.canEnd)
+                    stuck = true;
+            if (stuck)
+                mDiagnostics.Warning(c.at, "chapter \"" + c.label + "\" never comes to an ending: " + WhyNoEnding(graph, c.label));
+        }
+        if (!c.exits.empty() && std::all_of(c.exits.begin(), c.exits.end(), [](const ScriptExit& e) { return !e.when.empty(); })
+            && !(!c.nodes.empty() && c.nodes.back().choice && AllOptionsJump(*c.nodes.back().choice)))
+            mDiagnostics.Warning(c.exits.back().at, "every way on of chapter \"" + c.label
+                    + "\" has a condition: when none holds the reader is left at its end");
+    }
 }
 
 } // namespace storyc

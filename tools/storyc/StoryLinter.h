@@ -9,10 +9,13 @@
 
 namespace storyc {
 
+class StoryGraph;
+
 // Finds what compiles but would strand or confuse the reader: lines and
 // chapters nobody reaches, choices that lead nowhere, chapters with no way
 // on, missing pictures, sounds and rigs, clues used but never declared, and
-// questioning or reasoning nodes without a right answer.
+// questioning or reasoning nodes without a right answer, endings nobody
+// reaches and chapters that never come to an ending (a loop, a dead end).
 class StoryLinter {
 public:
     StoryLinter(const StoryScript& story, const CompiledStory& compiled, Diagnostics& diagnostics);
@@ -33,6 +36,8 @@ private:
     void CheckRigs();
     void CheckClues();
     void CheckReasoning();
+    void CheckGraph();
+    std::string WhyNoEnding(const StoryGraph& graph, const std::string& chapter) const;
     void NeedAsset(const std::string& path, const ScriptLocation& at, const char* what);
     static bool AllOptionsJump(const ScriptChoice& choice);
 

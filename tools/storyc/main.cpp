@@ -12,6 +12,7 @@
 #include "tools/storyc/Publisher.h"
 #include "tools/storyc/ScriptParser.h"
 #include "tools/storyc/StoryCompiler.h"
+#include "tools/storyc/StoryGraph.h"
 #include "tools/storyc/StoryLinter.h"
 #include "tools/storyc/StorycSettings.h"
 
@@ -86,6 +87,27 @@ int Lint(const std::string& src, const std::string& assets, const std::string& r
     }
     std::cout << diagnostics.ToString();
     return diagnostics.All().empty() ? 0 : 1;
+}
+
+int Graph(const std::string& src, const std::string& output)
+{
+    StoryScript story;
+    CompiledStory compiled;
+    Diagnostics diagnostics;
+    bool ok = CompileSource(src, story, compiled, diagnostics);
+    std::cerr << diagnostics.ToString();
+    if (!ok)
+        return 1;
+    std::string text = StoryGraph::Build(story, compiled).ToJson().dump(1) + "\n";
+    if (output.empty()) {
+        std::cout << text;
+        return 0;
+    }
+    if (auto s = PackageWriter::WriteIfChanged(output, text); !s) {
+        std::cerr << "storyc: " << s.Error() << "\n";
+        return 2;
+    }
+    return 0;
 }
 
 int Crypt(const std::string& file, const std::string& settingsPath, bool encrypt, const std::string& output)
@@ -165,6 +187,10 @@ int main(int argc, char** argv)
     lint->add_option("--assets", assets, "files-cache folder to check assets against (default: SRC/assets.list)");
     lint->add_option("--rig-extension", rigExt, "rig package extension without dot and platform letter");
 
+    auto* graph = app.add_subcommand("graph", "print the story's graph (nodes, options, endings, what is reachable) as JSON");
+    graph->add_option("SRC", src, "script file or folder")->required();
+    graph->add_option("-o,--output", output, "write here instead of standard output");
+
     auto* enc = app.add_subcommand("encrypt", "encrypt a data file with the payload key");
     enc->add_option("FILE", file)->required();
     enc->add_option("--settings", settings)->required();
@@ -193,6 +219,8 @@ int main(int argc, char** argv)
     }
     if (lint->parsed())
         return Lint(src, assets, rigExt);
+    if (graph->parsed())
+        return Graph(src, output);
     if (enc->parsed())
         return Crypt(file, settings, true, output);
     return Crypt(file, settings, false, output);
