@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "app/AutoplayPolicy.h"
+
 engine::Result<ClientOptions> ClientOptions::Parse(int argc, char** argv, int& exitCode)
 {
     ClientOptions o;
@@ -17,7 +19,17 @@ engine::Result<ClientOptions> ClientOptions::Parse(int argc, char** argv, int& e
     app.add_option("--window", window, "window size WxH, e.g. 1600x900");
     app.add_flag("--fullscreen", o.fullscreen, "open full screen");
     app.add_flag("--skip-intro", o.skipIntro, "skip the first-start video");
-    app.add_flag("--autoplay", o.autoplay, "read on by itself, taking the first option of every choice");
+    std::string path;
+    app.add_flag("--autoplay{first}", o.autoplayMode,
+           "read on by itself; at each choice take the first option (first), a random one (random, see --seed) "
+           "or follow --explore-path (explore)")
+        ->check(CLI::IsMember({ "first", "random", "explore" }));
+    app.add_option("--seed", o.seed, "seed of --autoplay=random");
+    app.add_option("--explore-path", path, "explore: the alternative to take at each fork in turn, e.g. 0,2,1");
+    app.add_option("--explore-trace", o.exploreTrace, "explore: write what was read to this JSON file at the end");
+    app.add_option("--explore-line", o.exploreLine, "explore: the story line to read (0: the main story)");
+    app.add_option("--stall-minutes", o.stallMinutes, "explore: end as stalled after this many minutes with nothing new");
+    app.add_flag("--simulated-clock", o.simulatedClock, "headless: run on the simulated clock, as fast as frames go");
     app.add_option("--log-level", level, "info, warning or error")->check(CLI::IsMember({ "info", "warning", "error" }));
     app.add_option("--quit-after", o.quitAfter, "headless: stop after this many seconds");
     app.add_option("--screenshot", o.screenshot, "save the window's picture to this PNG when quitting");
@@ -27,6 +39,12 @@ engine::Result<ClientOptions> ClientOptions::Parse(int argc, char** argv, int& e
     } catch (const CLI::ParseError& e) {
         exitCode = app.exit(e);
         return engine::Result<ClientOptions>::Fail(e.what());
+    }
+    o.autoplay = app.count("--autoplay") > 0;
+    if (!AutoplayPolicy::ParsePath(path, o.explorePath)) {
+        exitCode = 2;
+        std::fprintf(stderr, "--explore-path wants numbers separated by commas, e.g. 0,2,1\n");
+        return engine::Result<ClientOptions>::Fail("--explore-path wants numbers separated by commas");
     }
     if (!window.empty()) {
         int w = 0, h = 0;

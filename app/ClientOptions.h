@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Result.h"
@@ -16,6 +18,21 @@ struct ClientOptions {
     bool fullscreen = false;
     bool skipIntro = false;
     bool autoplay = false;
+    // How an auto-read run decides at a fork: "first", "random" or "explore".
+    std::string autoplayMode = "first";
+    uint64_t seed = 1;
+    // Explore: the alternative to take at each fork, in order; the record of
+    // the run is written to exploreTrace when it ends.
+    std::vector<int> explorePath;
+    std::string exploreTrace;
+    // Explore: which story line to read (0 the main story; another one is
+    // unlocked by sharing first, as its menu asks).
+    int exploreLine = 0;
+    // Headless: run on the simulated clock (frames as fast as the machine goes).
+    bool simulatedClock = false;
+    // Explore: the run ends as stalled after this many minutes (of its
+    // clock) with nothing new read.
+    double stallMinutes = 5;
     engine::eLogLevel logLevel = engine::eLogLevel::Info;
     // Headless QA: an "account: NAME / password: SECRET" file to log in with
     // when the account panel opens.

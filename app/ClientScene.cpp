@@ -1,5 +1,7 @@
 #include "app/ClientScene.h"
 
+#include "app/AutoplayExplorer.h"
+#include "app/AutoplayPolicy.h"
 #include "app/HeadlessReadView.h"
 #include "app/HeadlessReader.h"
 #include "app/WindowAutoReader.h"
@@ -254,9 +256,21 @@ void ClientScene::Build(const ClientOptions& options)
     BuildAttr(root);
     // Questioning rounds, their banners over them (and over the clue panel).
     // A run without a reader answers them and retries a lost one by itself.
+    const auto mode = AutoplayPolicy::ModeNamed(options.autoplayMode).value_or(AutoplayPolicy::eMode::First);
+    AutoplayPolicy::Instance().Configure(options.autoplay ? mode : AutoplayPolicy::eMode::First, options.seed, options.explorePath);
+    const bool exploring = options.autoplay && mode == AutoplayPolicy::eMode::Explore;
+    UIAsk* askPanel = nullptr;
     if (Node* askNode = Instantiate(UIAsk::PREFAB, gCanvas))
-        if (auto* ask = askNode->GetComponent<UIAsk>())
-            ask->mAutoAnswer = noReader;
+        if ((askPanel = askNode->GetComponent<UIAsk>()))
+            // An explored run answers as its path says, not always the first answer.
+            askPanel->mAutoAnswer = noReader && !exploring;
+    if (exploring) {
+        auto* explorer = Node::Create("AutoplayExplorer", root)->AddComponent<AutoplayExplorer>();
+        explorer->mAsk = askPanel;
+        explorer->mTracePath = options.exploreTrace;
+        explorer->mStallSeconds = options.stallMinutes * 60;
+        explorer->mLine = options.exploreLine;
+    }
     if (Node* tipNode = Instantiate(AskTipHelper::PREFAB, gCanvas))
         if (auto* tip = tipNode->GetComponent<AskTipHelper>())
             tip->mAutoRetry = noReader;
@@ -304,5 +318,6 @@ void ClientScene::Build(const ClientOptions& options)
         auto* reader = Node::Create("HeadlessReader", root)->AddComponent<HeadlessReader>();
         reader->mAccountFile = options.accountFile;
         reader->mAutoplay = options.autoplay;
+        reader->mLine = options.exploreLine;
     }
 }

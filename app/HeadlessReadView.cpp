@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/AutoplayPolicy.h"
+
 #include "engine/core/Engine.h"
 #include "framework/StoryMsgRecords.h"
 #include "reading/LogicRead.h"
@@ -38,7 +40,8 @@ void HeadlessReadView::AnalysisMsg(MsgBase& msg)
         // The ending's stand-in prints it; an auto-read run ends there unless
         // the story goes on past it.
         auto& finish = msg.As<MsgUIFinish>();
-        if (finish.Show && mAutoplay && !finish.ActionHide)
+        // An explored path decides itself what happens at an ending.
+        if (finish.Show && mAutoplay && !finish.ActionHide && !AutoplayPolicy::Instance().Exploring())
             Invoke([] { engine::Engine::Instance().Quit(); }, 1.0);
         break;
     }
@@ -66,6 +69,7 @@ void HeadlessReadView::ShowContent(MsgBase& msg)
 {
     auto& show = msg.As<MsgUIOption>();
     const JConInfo& con = show.Con;
+    AutoplayPolicy::Instance().Shown(con.conid, con.chapterid);
     if (show.ActionPlayRes)
         show.ActionPlayRes();
     std::string text = QznUtils::ConverNormalText(con.ShowText.empty() ? con.Cont() : con.ShowText);
@@ -79,9 +83,15 @@ void HeadlessReadView::ShowContent(MsgBase& msg)
     if (!mAutoplay)
         return;
     // Reply lines shown after a choice may still carry its options: a choice
-    // is answered once.
-    if (con.HasOption() && con.optionlist.front().opid != mCommittedOption) {
+    // is answered once each time its own node is shown (again after a
+    // revive, or after a retry choice refused an option).
+    const bool again = con.conid == mCommittedConid && con.pconid == 0 && mOtherShown;
+    if (con.conid != mCommittedConid)
+        mOtherShown = true;
+    if (con.HasOption() && (con.optionlist.front().opid != mCommittedOption || again)) {
         mCommittedOption = con.optionlist.front().opid;
+        mCommittedConid = con.conid;
+        mOtherShown = false;
         if (Is(con.optype, eOptionType::OPT_TYPE_ASK)) {
             // A questioning round is answered on its own panel.
             auto ask = std::make_shared<MsgUIOption>(ChannelUI::UIShowAsk);
@@ -90,8 +100,15 @@ void HeadlessReadView::ShowContent(MsgBase& msg)
             Invoke([this, ask] { SendMsg(std::static_pointer_cast<MsgBase>(ask)); }, kLineSeconds);
             return;
         }
-        std::printf("【选择】%s\n", con.optionlist.front().title.c_str());
-        auto pick = MsgData<std::vector<int>>::Create(ChannelLogic::CommitOption, { con.optionlist.front().opid });
+        std::vector<int> opids;
+        std::string titles;
+        for (size_t index : PickOptions(con)) {
+            opids.push_back(con.optionlist[index].opid);
+            titles += (titles.empty() ? "" : "、") + con.optionlist[index].title;
+        }
+        std::printf("【选择】%s\n", titles.c_str());
+        AutoplayPolicy::Instance().Committed(opids);
+        auto pick = MsgData<std::vector<int>>::Create(ChannelLogic::CommitOption, opids);
         Invoke([this, pick] { SendMsg(std::static_pointer_cast<MsgBase>(pick)); }, kLineSeconds);
         return;
     }
@@ -112,6 +129,38 @@ void HeadlessReadView::ShowContent(MsgBase& msg)
         return;
     }
     Invoke([this] { Next(); }, kLineSeconds);
+}
+
+std::vector<std::vector<size_t>> HeadlessReadView::Combinations(size_t count)
+{
+    // One option, then two in either order, then all of them in order: what
+    // a multiple choice's results tell apart.
+    std::vector<std::vector<size_t>> out;
+    for (size_t i = 0; i < count; ++i)
+        out.push_back({ i });
+    for (size_t i = 0; i < count; ++i)
+        for (size_t j = i + 1; j < count; ++j) {
+            out.push_back({ i, j });
+            out.push_back({ j, i });
+        }
+    if (count > 2) {
+        std::vector<size_t> all;
+        for (size_t i = 0; i < count; ++i)
+            all.push_back(i);
+        out.push_back(all);
+    }
+    return out;
+}
+
+std::vector<size_t> HeadlessReadView::PickOptions(const JConInfo& con)
+{
+    const size_t count = con.optionlist.size();
+    if (Is(con.optype, eOptionType::OPT_TYPE_MULTI)) {
+        auto combinations = Combinations(count);
+        int took = AutoplayPolicy::Instance().Pick("choice", con.conid, static_cast<int>(combinations.size()));
+        return combinations[static_cast<size_t>(took)];
+    }
+    return { static_cast<size_t>(AutoplayPolicy::Instance().Pick("choice", con.conid, static_cast<int>(count))) };
 }
 
 void HeadlessReadView::AutoNextCont()

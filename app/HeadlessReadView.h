@@ -1,14 +1,16 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "framework/UIBase.h"
 #include "reading/IReadView.h"
+#include "story/ContentRecords.h"
 
 class LogicRead;
 
 // The reading screen of a headless run: prints every line as it is shown
 // and, in auto-read mode, reads on by itself, taking the first option of
-// every choice. The questioning panel answers its rounds itself, and the
+// every choice (or the one its policy picks, see AutoplayPolicy). The questioning panel answers its rounds itself, and the
 // companion screens' stand-ins answer the rest (the proposed name, the
 // collected clue).
 class HeadlessReadView : public UIBase, public IReadView {
@@ -32,13 +34,20 @@ public:
     std::string PreBGPath() const override { return mBackground; }
     bool IsDisplayed() const override { return mShown; }
 
+    // The combinations of options a multiple choice of `count` options is answered with, by index.
+    static std::vector<std::vector<size_t>> Combinations(size_t count);
+
     // Seconds a line stays before auto-read goes on.
     static constexpr double kLineSeconds = 0.3;
 
 private:
     void ShowContent(MsgBase& msg);
     void Next();
+    // The options to commit, as the run's policy decides.
+    std::vector<size_t> PickOptions(const JConInfo& con);
     std::string mBackground;
     int mCommittedOption = 0;
+    int mCommittedConid = 0;
+    bool mOtherShown = false; // a node other than the answered choice was shown since
     bool mShown = false;
 };

@@ -9,6 +9,7 @@
 #include "engine/ui/InputField.h"
 #include "frontend/menu/UILogin.h"
 #include "frontend/menu/UIMainPanel.h"
+#include "frontend/menu/UIMainTopMenu.h"
 #include "story/ChapterRecords.h"
 
 void HeadlessReader::Start()
@@ -62,6 +63,14 @@ void HeadlessReader::StartReading()
 {
     // An auto-read run is a demonstration: it reads the story from its start,
     // so a run that ended at an ending last time does not end there again.
+    if (mLine > 0) {
+        // The side story, from the start, as its menu button reads it.
+        if (auto* top = engine::Engine::Instance().Root()->GetComponentInChildren<UIMainTopMenu>())
+            top->StartRead(1);
+        else
+            engine::Log::Error("no menu to read the side story from");
+        return;
+    }
     auto* panel = engine::Engine::Instance().Root()->GetComponentInChildren<UIMainPanel>();
     if (panel)
         panel->StartRead(1);

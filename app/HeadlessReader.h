@@ -10,6 +10,8 @@ class HeadlessReader : public UIBase {
 public:
     std::string mAccountFile;
     bool mAutoplay = false;
+    // The story line to read: 0 the main story, another one the side story the menu offers.
+    int mLine = 0;
 
     void Start() override;
     void AnalysisMsg(MsgBase& msg) override;

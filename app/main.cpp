@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/ClientOptions.h"
 #include "app/ClientScene.h"
@@ -83,7 +84,8 @@ int main(int argc, char** argv)
     engine::BuiltinPictures::SetAssetsFolder(assetsDir);
 
     std::unique_ptr<engine::SdlBackend> window;
-    engine::HeadlessBackend headless(engine::HeadlessBackend::eClock::Real);
+    engine::HeadlessBackend headless(options.headless && options.simulatedClock ? engine::HeadlessBackend::eClock::Simulated
+                                                                                : engine::HeadlessBackend::eClock::Real);
     engine::Backend* backend = &headless;
     if (!options.headless) {
         engine::SdlWindowOptions windowOptions;
@@ -130,6 +132,10 @@ int main(int argc, char** argv)
                 engine::Engine::Instance().Quit();
             }
         });
+    if (backend == &headless && options.simulatedClock)
+        // Frames on the simulated clock follow each other at once; a short
+        // real pause each lets the server and the network threads run.
+        engine.AddSystem(engine::eFramePhase::Late, [] { std::this_thread::sleep_for(std::chrono::microseconds(50)); });
     int rc = engine.Run(*backend);
     // Requests sent while quitting (the reader's place, saved by the reading
     // controller) get a few seconds to reach the server before the program ends.

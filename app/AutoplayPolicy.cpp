@@ -1,0 +1,139 @@
+#include "app/AutoplayPolicy.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Time.h"
+
+AutoplayPolicy& AutoplayPolicy::Instance()
+{
+    static AutoplayPolicy policy;
+    return policy;
+}
+
+void AutoplayPolicy::Reset() { *this = AutoplayPolicy(); }
+
+void AutoplayPolicy::Configure(eMode mode, uint64_t seed, std::vector<int> path)
+{
+    Reset();
+    mMode = mode;
+    mRandom.seed(seed);
+    mPath = std::move(path);
+}
+
+std::optional<AutoplayPolicy::eMode> AutoplayPolicy::ModeNamed(const std::string& name)
+{
+    if (name == "first")
+        return eMode::First;
+    if (name == "random")
+        return eMode::Random;
+    if (name == "explore")
+        return eMode::Explore;
+    return std::nullopt;
+}
+
+bool AutoplayPolicy::ParsePath(const std::string& text, std::vector<int>& path)
+{
+    path.clear();
+    if (text.empty())
+        return true;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        if (item.empty() || item.size() > 4 || item.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        path.push_back(std::stoi(item));
+    }
+    return true;
+}
+
+int AutoplayPolicy::Pick(const std::string& kind, int id, int count)
+{
+    if (count <= 0)
+        return 0;
+    std::string base = kind + ":" + std::to_string(id);
+    int met = mSeen[base]++;
+    std::string key = met == 0 ? base : base + "#" + std::to_string(met);
+    int took = 0;
+    const size_t index = mForks.size();
+    if (index < mPath.size()) {
+        took = mPath[index] % count;
+    } else if (mMode == eMode::Random) {
+        took = static_cast<int>(std::uniform_int_distribution<int>(0, count - 1)(mRandom));
+    } else if (met > 0) {
+        // Asked again (a questioning retried, a choice refused): try the next one.
+        took = (mLastTook[base] + 1) % count;
+    }
+    mLastTook[base] = took;
+    mForks.push_back({ key, count, took });
+    mLastProgress = engine::Time::time;
+    return took;
+}
+
+void AutoplayPolicy::Shown(int conid, int chapterid)
+{
+    mShown.push_back(conid);
+    if (mShownSet.insert(conid).second)
+        mLastProgress = engine::Time::time;
+    if (mChapters.empty() || mChapters.back() != chapterid)
+        mChapters.push_back(chapterid);
+}
+
+void AutoplayPolicy::Committed(const std::vector<int>& opids) { mCommitted.push_back(opids); }
+
+void AutoplayPolicy::Clue(int clueid) { mClues.push_back(clueid); }
+
+void AutoplayPolicy::Ending(const std::string& kind, const std::string& title, int chapterid)
+{
+    mEndings.push_back({ kind, title, chapterid });
+    mLastProgress = engine::Time::time;
+}
+
+void AutoplayPolicy::Note(const std::string& text) { mNotes.push_back(text); }
+
+void AutoplayPolicy::Finish(const std::string& outcome, const std::string& detail, double simSeconds)
+{
+    if (Finished())
+        return;
+    mOutcome = outcome;
+    mDetail = detail;
+    mSimSeconds = simSeconds;
+}
+
+std::string AutoplayPolicy::TraceJson() const
+{
+    nlohmann::ordered_json out;
+    out["outcome"] = mOutcome.empty() ? "quit" : mOutcome;
+    out["detail"] = mDetail;
+    out["seconds"] = mSimSeconds;
+    nlohmann::ordered_json forks = nlohmann::ordered_json::array();
+    for (const auto& f : mForks)
+        forks.push_back({ { "key", f.key }, { "count", f.count }, { "took", f.took } });
+    out["forks"] = forks;
+    out["shown"] = mShown;
+    out["chapters"] = mChapters;
+    out["committed"] = mCommitted;
+    out["clues"] = mClues;
+    nlohmann::ordered_json endings = nlohmann::ordered_json::array();
+    for (const auto& e : mEndings)
+        endings.push_back({ { "kind", e.kind }, { "title", e.title }, { "chapterid", e.chapterid } });
+    out["endings"] = endings;
+    out["notes"] = mNotes;
+    return out.dump(1);
+}
+
+bool AutoplayPolicy::WriteTrace(const std::string& path) const
+{
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << TraceJson() << "\n";
+        if (!out.flush())
+            return false;
+    }
+    return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
