@@ -67,7 +67,7 @@ int AutoplayPolicy::Pick(const std::string& kind, int id, int count)
         took = (mLastTook[base] + 1) % count;
     }
     mLastTook[base] = took;
-    mForks.push_back({ key, count, took });
+    mForks.push_back({ key, count, took, mShown.size() });
     mLastProgress = engine::Time::time;
     return took;
 }
@@ -81,7 +81,12 @@ void AutoplayPolicy::Shown(int conid, int chapterid)
         mChapters.push_back(chapterid);
 }
 
-void AutoplayPolicy::Committed(const std::vector<int>& opids) { mCommitted.push_back(opids); }
+void AutoplayPolicy::Committed(const std::vector<int>& opids)
+{
+    mCommitted.push_back(opids);
+    if (!mForks.empty() && mForks.back().key.rfind("choice:", 0) == 0 && mForks.back().opids.empty())
+        mForks.back().opids = opids;
+}
 
 void AutoplayPolicy::Clue(int clueid) { mClues.push_back(clueid); }
 
@@ -109,8 +114,12 @@ std::string AutoplayPolicy::TraceJson() const
     out["detail"] = mDetail;
     out["seconds"] = mSimSeconds;
     nlohmann::ordered_json forks = nlohmann::ordered_json::array();
-    for (const auto& f : mForks)
-        forks.push_back({ { "key", f.key }, { "count", f.count }, { "took", f.took } });
+    for (const auto& f : mForks) {
+        nlohmann::ordered_json fork = { { "key", f.key }, { "count", f.count }, { "took", f.took }, { "at", f.at } };
+        if (!f.opids.empty())
+            fork["opids"] = f.opids;
+        forks.push_back(fork);
+    }
     out["forks"] = forks;
     out["shown"] = mShown;
     out["chapters"] = mChapters;

@@ -36,6 +36,7 @@ public:
 
     // What was read.
     void Shown(int conid, int chapterid);
+    // The options committed at the choice just decided.
     void Committed(const std::vector<int>& opids);
     void Clue(int clueid);
     void Ending(const std::string& kind, const std::string& title, int chapterid);
@@ -60,6 +61,8 @@ private:
         std::string key;
         int count = 0;
         int took = 0;
+        size_t at = 0; // nodes shown before it
+        std::vector<int> opids; // a choice: the options committed
     };
     eMode mMode = eMode::First;
     std::mt19937_64 mRandom;

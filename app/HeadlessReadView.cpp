@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/AutoplayCombinations.h"
 #include "app/AutoplayPolicy.h"
 
 #include "engine/core/Engine.h"
@@ -36,6 +37,14 @@ void HeadlessReadView::AnalysisMsg(MsgBase& msg)
     case ChannelUI::UIReadingContent: ShowContent(msg); break;
     // A questioning scene tried again asks its questions anew.
     case ChannelUI::UIStopAsk: mCommittedOption = 0; break;
+    // A refused commit (the request failed) leaves the choice open: the same
+    // options are sent again, as a reader would tap them again.
+    case ChannelUI::UIClearOptionSelect:
+        if (mAutoplay && !mLastCommit.empty()) {
+            auto pick = MsgData<std::vector<int>>::Create(ChannelLogic::CommitOption, mLastCommit);
+            Invoke([this, pick] { SendMsg(std::static_pointer_cast<MsgBase>(pick)); }, kLineSeconds);
+        }
+        break;
     case ChannelUI::UIFinishState: {
         // The ending's stand-in prints it; an auto-read run ends there unless
         // the story goes on past it.
@@ -108,6 +117,7 @@ void HeadlessReadView::ShowContent(MsgBase& msg)
         }
         std::printf("【选择】%s\n", titles.c_str());
         AutoplayPolicy::Instance().Committed(opids);
+        mLastCommit = opids;
         auto pick = MsgData<std::vector<int>>::Create(ChannelLogic::CommitOption, opids);
         Invoke([this, pick] { SendMsg(std::static_pointer_cast<MsgBase>(pick)); }, kLineSeconds);
         return;
@@ -131,32 +141,11 @@ void HeadlessReadView::ShowContent(MsgBase& msg)
     Invoke([this] { Next(); }, kLineSeconds);
 }
 
-std::vector<std::vector<size_t>> HeadlessReadView::Combinations(size_t count)
-{
-    // One option, then two in either order, then all of them in order: what
-    // a multiple choice's results tell apart.
-    std::vector<std::vector<size_t>> out;
-    for (size_t i = 0; i < count; ++i)
-        out.push_back({ i });
-    for (size_t i = 0; i < count; ++i)
-        for (size_t j = i + 1; j < count; ++j) {
-            out.push_back({ i, j });
-            out.push_back({ j, i });
-        }
-    if (count > 2) {
-        std::vector<size_t> all;
-        for (size_t i = 0; i < count; ++i)
-            all.push_back(i);
-        out.push_back(all);
-    }
-    return out;
-}
-
 std::vector<size_t> HeadlessReadView::PickOptions(const JConInfo& con)
 {
     const size_t count = con.optionlist.size();
     if (Is(con.optype, eOptionType::OPT_TYPE_MULTI)) {
-        auto combinations = Combinations(count);
+        auto combinations = AutoplayCombinations(count);
         int took = AutoplayPolicy::Instance().Pick("choice", con.conid, static_cast<int>(combinations.size()));
         return combinations[static_cast<size_t>(took)];
     }

@@ -34,9 +34,6 @@ public:
     std::string PreBGPath() const override { return mBackground; }
     bool IsDisplayed() const override { return mShown; }
 
-    // The combinations of options a multiple choice of `count` options is answered with, by index.
-    static std::vector<std::vector<size_t>> Combinations(size_t count);
-
     // Seconds a line stays before auto-read goes on.
     static constexpr double kLineSeconds = 0.3;
 
@@ -48,6 +45,7 @@ private:
     std::string mBackground;
     int mCommittedOption = 0;
     int mCommittedConid = 0;
+    std::vector<int> mLastCommit;
     bool mOtherShown = false; // a node other than the answered choice was shown since
     bool mShown = false;
 };

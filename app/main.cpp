@@ -132,10 +132,16 @@ int main(int argc, char** argv)
                 engine::Engine::Instance().Quit();
             }
         });
-    if (backend == &headless && options.simulatedClock)
-        // Frames on the simulated clock follow each other at once; a short
-        // real pause each lets the server and the network threads run.
-        engine.AddSystem(engine::eFramePhase::Late, [] { std::this_thread::sleep_for(std::chrono::microseconds(50)); });
+    if (backend == &headless && options.simulatedClock) {
+        // Frames on the simulated clock follow each other at once. A short
+        // real pause each lets the server run; while a request is out, the
+        // pauses grow, so that a request's time-out (on this clock) never
+        // comes before a slow server on a busy machine could answer.
+        engine.AddSystem(engine::eFramePhase::Late, [pending = 0]() mutable {
+            pending = engine::HttpClient::Instance().InFlight() > 0 ? pending + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::microseconds(pending == 0 ? 50 : pending < 20 ? 200 : 20000));
+        });
+    }
     int rc = engine.Run(*backend);
     // Requests sent while quitting (the reader's place, saved by the reading
     // controller) get a few seconds to reach the server before the program ends.
