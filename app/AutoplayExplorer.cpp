@@ -17,7 +17,7 @@
 
 void AutoplayExplorer::Start()
 {
-    MsgIds = { ChannelUI::UIShowRead, ChannelUI::UIReadingContent, ChannelUI::UIShowAsk, ChannelUI::UIShowAskTip, ChannelUI::UIFinishState,
+    MsgIds = { ChannelUI::UIShowRead, ChannelUI::UIReadingContent, ChannelUI::UIShowAsk, ChannelUI::UIShowAskResult, ChannelUI::UIShowAskTip, ChannelUI::UIFinishState,
         ChannelUI::UIShowCollectDebris, ChannelUI::UIShowShare, ChannelUI::UIShowDialogSure, ChannelUI::UIShowMaker };
     RegistMsg(MsgIds);
     AutoplayPolicy::Instance().Progress(engine::Time::time);
@@ -52,6 +52,13 @@ void AutoplayExplorer::AnalysisMsg(MsgBase& msg)
         int count = static_cast<int>(std::min<size_t>(con.optionlist.size(), UIAsk::STONE_COUNT));
         mAskConid = con.conid;
         mAskPosition = policy.Pick("ask", con.conid, count);
+        break;
+    }
+    case ChannelUI::UIShowAskResult: {
+        // -1: the pick was refused and is made again; 1: right.
+        int verdict = msg.As<MsgData<int>>().data;
+        if (verdict != -1 && mAskConid > 0)
+            policy.Verdict("ask", mAskConid, verdict == 1);
         break;
     }
     case ChannelUI::UIShowAskTip:
@@ -192,7 +199,7 @@ void AutoplayExplorer::Update()
     if (mAsk && mAskPosition >= 0 && mAsk->mCanClick && mAsk->mConInfo.conid == mAskConid)
         mAsk->OnStoneClick(mAskPosition);
     if (engine::Time::time - policy.LastProgress() > mStallSeconds)
-        EndPath("stall", "nothing new read for " + std::to_string(static_cast<int>(mStallSeconds / 60)) + " minutes after node "
+        EndPath("stall", "nothing new read for " + std::to_string(static_cast<int>(mStallSeconds)) + " s after node "
                 + std::to_string(policy.LastShown()));
 }
 

@@ -63,13 +63,26 @@ int AutoplayPolicy::Pick(const std::string& kind, int id, int count)
     } else if (mMode == eMode::Random) {
         took = static_cast<int>(std::uniform_int_distribution<int>(0, count - 1)(mRandom));
     } else if (met > 0) {
-        // Asked again (a questioning retried, a choice refused): try the next one.
-        took = (mLastTook[base] + 1) % count;
+        // Asked again (a questioning retried, a choice refused): keep what
+        // was right, try the next one after what was not.
+        took = mRight.count(base) ? mLastTook[base] % count : (mLastTook[base] + 1) % count;
     }
     mLastTook[base] = took;
+    mRight.erase(base);
     mForks.push_back({ key, count, took, mShown.size() });
-    mLastProgress = engine::Time::time;
+    // A fork met again is no progress: a loop of retries stalls like any loop.
+    if (met == 0)
+        mLastProgress = engine::Time::time;
     return took;
+}
+
+void AutoplayPolicy::Verdict(const std::string& kind, int id, bool right)
+{
+    const std::string base = kind + ":" + std::to_string(id);
+    if (right)
+        mRight.insert(base);
+    else
+        mRight.erase(base);
 }
 
 void AutoplayPolicy::Shown(int conid, int chapterid)

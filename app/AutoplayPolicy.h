@@ -34,6 +34,10 @@ public:
     // repeat what it took last time unless the path says so.
     int Pick(const std::string& kind, int id, int count);
 
+    // The verdict on the alternative last taken at this fork (a questioning
+    // answer): met again, a right one is kept and a wrong one not.
+    void Verdict(const std::string& kind, int id, bool right);
+
     // What was read.
     void Shown(int conid, int chapterid);
     // The options committed at the choice just decided.
@@ -70,6 +74,7 @@ private:
     std::vector<Fork> mForks;
     std::map<std::string, int> mSeen; // fork key → times met
     std::map<std::string, int> mLastTook;
+    std::set<std::string> mRight; // forks whose last pick was judged right
     std::vector<int> mShown;
     std::set<int> mShownSet;
     std::vector<int> mChapters;

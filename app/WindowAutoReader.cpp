@@ -1,5 +1,8 @@
 #include "app/WindowAutoReader.h"
 
+#include "app/AutoplayCombinations.h"
+#include "app/AutoplayPolicy.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Toggle.h"
@@ -61,18 +64,34 @@ void WindowAutoReader::TakeChoice()
         return;
     const auto& options = mOption->Options();
     const bool multi = mOption->mOptype == static_cast<int>(eOptionType::OPT_TYPE_MULTI);
-    size_t want = multi ? 2 : 1;
-    size_t picked = 0;
-    for (auto* helper : options) {
-        if (picked == want)
-            break;
-        if (!helper->mToggle || !helper->mToggle->IsInteractable())
-            continue;
-        helper->mToggle->SetIsOn(true);
-        ++picked;
-    }
-    if (picked == 0)
+    // The options that can be picked now (a retry choice greys out those tried).
+    std::vector<size_t> open;
+    for (size_t i = 0; i < options.size(); ++i)
+        if (options[i]->mToggle && options[i]->mToggle->IsInteractable())
+            open.push_back(i);
+    if (open.empty())
         return; // not pickable yet (or every option already tried): try next frame
+    // The run's policy decides, as headless: the first, a random one, or as the path says.
+    std::vector<size_t> pick;
+    auto& policy = AutoplayPolicy::Instance();
+    if (multi) {
+        auto combinations = AutoplayCombinations(open.size());
+        // The first option alone answers nothing a demonstration would show: by default two, in order.
+        int took = policy.Mode() == AutoplayPolicy::eMode::First && open.size() > 1
+            ? static_cast<int>(open.size())
+            : policy.Pick("choice", mOption->mConInfo.conid, static_cast<int>(combinations.size()));
+        for (size_t index : combinations[static_cast<size_t>(took)])
+            pick.push_back(open[index]);
+    } else {
+        pick.push_back(open[static_cast<size_t>(policy.Pick("choice", mOption->mConInfo.conid, static_cast<int>(open.size())))]);
+    }
+    std::vector<int> opids;
+    for (size_t index : pick) {
+        options[index]->mToggle->SetIsOn(true);
+        if (index < mOption->mConInfo.optionlist.size())
+            opids.push_back(mOption->mConInfo.optionlist[index].opid);
+    }
+    policy.Committed(opids);
     mChoiceTaken = true;
     if (multi)
         mOption->OnSureClick();

@@ -6,9 +6,10 @@ class UIRead;
 
 // Auto-read on the real reading screen (the --autoplay demo in a window):
 // keeps the screen in automatic reading, which a choice or a clue puts back
-// to normal, and takes the first option of every choice once the panel lets
-// it be picked — two options in order for a multiple choice. An ending the
-// story does not go on past ends the run.
+// to normal, and takes an option of every choice once the panel lets it be
+// picked, as the run's policy says (AutoplayPolicy: by default the first —
+// two options in order for a multiple choice). An ending the story does not
+// go on past ends the run.
 class WindowAutoReader : public UIBase {
 public:
     UIRead* mRead = nullptr;

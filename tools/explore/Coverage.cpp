@@ -1,5 +1,6 @@
 #include "tools/explore/Coverage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -70,8 +71,18 @@ Coverage Coverage::Of(const storyc::StoryGraph& graph, const std::vector<PathRes
         }
         for (const auto& e : p.trace.endings)
             endings.push_back(&e);
-        if (!p.Ended())
+        if (!p.Ended()) {
             c.stalled.push_back(i);
+            continue;
+        }
+        // The server ends a chapter with no way on as "to be continued": not an ending of the story.
+        const TraceEnding* last = p.trace.endings.empty() ? nullptr : &p.trace.endings.back();
+        bool known = last && std::any_of(graph.Endings().begin(), graph.Endings().end(),
+            [&](const storyc::GraphEnding& e) { return Matches(e, *last); });
+        if (!known) {
+            c.stalled.push_back(i);
+            c.why[i] = "dead end — the reading stopped at \"" + (last ? last->title : std::string()) + "\", which is no ending of the story";
+        }
     }
     std::set<int> reachableNodes;
     for (const auto& n : graph.Nodes()) {
@@ -166,9 +177,7 @@ std::string CoverageTable(const Coverage& c, const std::vector<PathResult>& path
     const storyc::StoryGraph& graph)
 {
     std::ostringstream out;
-    size_t ended = 0;
-    for (const auto& p : paths)
-        ended += p.Ended() ? 1 : 0;
+    size_t ended = paths.size() - c.stalled.size();
     out << "Explored " << paths.size() << " paths (" << ended << " ended at an ending, " << c.stalled.size()
         << " without one) with " << times.jobs << " at a time" << (times.cut ? ", cut at the path limit" : "") << "\n\n";
     char row[160];
@@ -186,7 +195,7 @@ std::string CoverageTable(const Coverage& c, const std::vector<PathResult>& path
     out << row;
     auto list = [&](const char* title, const std::vector<ojson>& items) {
         for (const auto& i : items) {
-            out << "  " << title << " " << i.value("at", "");
+            out << "  " << (*title ? std::string(title) : i.value("what", std::string())) << " " << i.value("at", "");
             if (i.contains("label"))
                 out << " " << i["label"].get<std::string>();
             if (i.contains("title") && !i["title"].get<std::string>().empty())
@@ -215,8 +224,8 @@ std::string CoverageTable(const Coverage& c, const std::vector<PathResult>& path
     if (!c.stalled.empty()) {
         out << "\nPaths that ended without an ending:\n";
         for (size_t i : c.stalled)
-            out << "  line " << paths[i].line << " path " << paths[i].PathText() << ": " << paths[i].trace.outcome << " — "
-                << paths[i].trace.detail << "; " << LastNodeText(graph, paths[i]) << (paths[i].log.empty() ? "" : "; log " + paths[i].log)
+            out << "  line " << paths[i].line << " path " << paths[i].PathText() << ": "
+                << (c.why.count(i) ? c.why.at(i) : paths[i].trace.outcome + " — " + paths[i].trace.detail) << "; " << LastNodeText(graph, paths[i]) << (paths[i].log.empty() ? "" : "; log " + paths[i].log)
                 << "\n";
     }
     return out.str();
@@ -239,7 +248,8 @@ nlohmann::ordered_json CoverageJson(const Coverage& c, const std::vector<PathRes
     ojson stalled = ojson::array();
     for (size_t i : c.stalled) {
         const PathResult& p = paths[i];
-        stalled.push_back({ { "line", p.line }, { "path", p.path }, { "outcome", p.trace.outcome }, { "detail", p.trace.detail },
+        stalled.push_back({ { "line", p.line }, { "path", p.path }, { "outcome", c.why.count(i) ? "deadend" : p.trace.outcome },
+            { "detail", c.why.count(i) ? c.why.at(i) : p.trace.detail },
             { "last", LastNodeText(graph, p) }, { "log", p.log } });
     }
     out["stalled"] = stalled;

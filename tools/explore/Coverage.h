@@ -3,6 +3,7 @@
 // chapters, nodes, choices, options, clues and endings, with every one never
 // reached named (file:line and a few words), and every path that ended
 // without an ending (a dead end, a loop, a stall, a refused request).
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct PathResult {
     std::string log; // where its output was kept
 
     std::string PathText() const;
+    // The client says it came to an ending (Coverage checks the story has it).
     bool Ended() const { return trace.outcome == "ending"; }
 };
 
@@ -37,6 +39,7 @@ struct Coverage {
     // What the graph itself says no reader can reach.
     std::vector<nlohmann::ordered_json> staticallyUnreachable;
     std::vector<size_t> stalled; // indices of the paths that ended without an ending
+    std::map<size_t, std::string> why; // what ended them, where the client's word is not enough
 
     static Coverage Of(const storyc::StoryGraph& graph, const std::vector<PathResult>& paths);
     // Every reachable node, option and ending reached, and every path ended at an ending.
