@@ -9,6 +9,8 @@
 #include "companions/LogicEntryStandIn.h"
 #include "companions/dialy/LogicDialy.h"
 #include "companions/dialy/UIDialy.h"
+#include "companions/finish/LogicFinish.h"
+#include "companions/finish/UIFinish.h"
 #include "companions/UIScreenStandIn.h"
 #include "companions/attr/LogicAttr.h"
 #include "companions/attr/LogicReasonNote.h"
@@ -88,7 +90,6 @@ void BuildStandIns(Node* root, bool headless)
     auto* map = screen("UIMapStandIn", { ChannelUI::UIMapState });
     screen("UISettingStandIn", { ChannelUI::UISettingState });
     screen("UISystemMStandIn", { ChannelUI::UISystemState });
-    screen("UIFinishStandIn", { ChannelUI::UIFinishState });
     screen("UIMakerStandIn", { ChannelUI::UIShowMaker });
     screen("UIShareStandIn", { ChannelUI::UIShowShare });
     screen("UIGuideStandIn", { ChannelUI::UIShowGuide });
@@ -180,6 +181,7 @@ void ClientScene::Build(const ClientOptions& options)
     UIStoreNew::RegisterDefaultPrefab();
     UIOption::RegisterDefaultPrefab();
     UIAsk::RegisterDefaultPrefab();
+    UIFinish::RegisterDefaultPrefab();
     AskTipHelper::RegisterDefaultPrefab();
     UICollectDebris::RegisterDefaultPrefab();
     UIDebris::RegisterDefaultPrefab();
@@ -287,6 +289,14 @@ void ClientScene::Build(const ClientOptions& options)
         if (auto* name = nameNode->GetComponent<UIInputName>())
             name->mAutoAnswer = noReader;
     BuildDialy(root, noReader);
+    // The ending screen; without a reader it presses "继续" or "原地复活"
+    // itself (an explored run revives by its own choice).
+    if (Node* finishNode = Instantiate(UIFinish::PREFAB, gCanvas))
+        if (auto* finish = finishNode->GetComponent<UIFinish>()) {
+            finish->mAutoAct = noReader;
+            finish->mAutoRevive = !exploring;
+        }
+    Node::Create("LogicFinish", root)->AddComponent<LogicFinish>();
     // The desktop's rewarded clip plays over every screen, under the dialogs and toasts.
     UIRewardTrailer::Create(gCanvas);
     Instantiate("Prefabs/ErrorUtils", gCanvas);

@@ -45,15 +45,7 @@ void HeadlessReadView::AnalysisMsg(MsgBase& msg)
             Invoke([this, pick] { SendMsg(std::static_pointer_cast<MsgBase>(pick)); }, kLineSeconds);
         }
         break;
-    case ChannelUI::UIFinishState: {
-        // The ending's stand-in prints it; an auto-read run ends there unless
-        // the story goes on past it.
-        auto& finish = msg.As<MsgUIFinish>();
-        // An explored path decides itself what happens at an ending.
-        if (finish.Show && mAutoplay && !finish.ActionHide && !AutoplayPolicy::Instance().Exploring())
-            Invoke([] { engine::Engine::Instance().Quit(); }, 1.0);
-        break;
-    }
+    case ChannelUI::UIFinishState: ShowFinish(msg.As<MsgUIFinish>()); break;
     default: break;
     }
     std::fflush(stdout);
@@ -74,8 +66,34 @@ bool ReleasedByOwnAction(int type)
 }
 }
 
+void HeadlessReadView::ShowFinish(const MsgUIFinish& finish)
+{
+    if (!finish.Show)
+        return;
+    std::printf("【%s】%s\n", finish.IsFinish ? "结局" : "失败", finish.Title.c_str());
+    // An explored path decides itself what happens at an ending.
+    if (!mAutoplay || AutoplayPolicy::Instance().Exploring())
+        return;
+    // An auto-read run ends at an ending unless the story goes on past it. At
+    // a failure the ending screen revives by itself; a run whose revive never
+    // comes through ends as at an ending.
+    if (finish.IsFinish && !finish.ActionHide) {
+        Invoke([] { engine::Engine::Instance().Quit(); }, 1.0);
+        return;
+    }
+    if (!finish.IsFinish) {
+        const int seen = mContentCount;
+        Invoke([this, seen] {
+            if (mContentCount == seen)
+                engine::Engine::Instance().Quit();
+        },
+            kReviveWaitSeconds);
+    }
+}
+
 void HeadlessReadView::ShowContent(MsgBase& msg)
 {
+    ++mContentCount;
     auto& show = msg.As<MsgUIOption>();
     const JConInfo& con = show.Con;
     AutoplayPolicy::Instance().Shown(con.conid, con.chapterid);

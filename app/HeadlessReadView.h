@@ -7,6 +7,7 @@
 #include "story/ContentRecords.h"
 
 class LogicRead;
+struct MsgUIFinish;
 
 // The reading screen of a headless run: prints every line as it is shown
 // and, in auto-read mode, reads on by itself, taking the first option of
@@ -36,9 +37,12 @@ public:
 
     // Seconds a line stays before auto-read goes on.
     static constexpr double kLineSeconds = 0.3;
+    // How long an auto-read run waits at a failure for its revive to read on.
+    static constexpr double kReviveWaitSeconds = 30.0;
 
 private:
     void ShowContent(MsgBase& msg);
+    void ShowFinish(const MsgUIFinish& finish);
     void Next();
     // The options to commit, as the run's policy decides.
     std::vector<size_t> PickOptions(const JConInfo& con);
@@ -48,4 +52,6 @@ private:
     std::vector<int> mLastCommit;
     bool mOtherShown = false; // a node other than the answered choice was shown since
     bool mShown = false;
+    // Lines shown so far: a failure whose revive worked has shown more.
+    int mContentCount = 0;
 };

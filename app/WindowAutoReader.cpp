@@ -16,7 +16,8 @@
 
 void WindowAutoReader::Start()
 {
-    MsgIds = { ChannelUI::UIShowOption, ChannelUI::UIEndOptionSelect, ChannelUI::UIClearOptionSelect, ChannelUI::UIFinishState };
+    MsgIds = { ChannelUI::UIShowOption, ChannelUI::UIEndOptionSelect, ChannelUI::UIClearOptionSelect, ChannelUI::UIFinishState,
+        ChannelUI::UIReadingContent };
     RegistMsg(MsgIds);
 }
 
@@ -32,10 +33,21 @@ void WindowAutoReader::AnalysisMsg(MsgBase& msg)
     // A refused pick clears the marks: take the first option again.
     case ChannelUI::UIClearOptionSelect: mChoiceTaken = false; break;
     case ChannelUI::UIEndOptionSelect: mChoiceShownAt = -1; break;
+    case ChannelUI::UIReadingContent: ++mContentCount; break;
     case ChannelUI::UIFinishState: {
+        // The ending screen presses "继续" and "原地复活" itself; the run ends
+        // at an ending, or at a failure whose revive never reads on.
         auto& finish = msg.As<MsgUIFinish>();
-        if (finish.Show && !finish.ActionHide)
+        if (finish.Show && finish.IsFinish && !finish.ActionHide) {
             Invoke([] { engine::Engine::Instance().Quit(); }, 3.0);
+        } else if (finish.Show && !finish.IsFinish) {
+            const int seen = mContentCount;
+            Invoke([this, seen] {
+                if (mContentCount == seen)
+                    engine::Engine::Instance().Quit();
+            },
+                kReviveWaitSeconds);
+        }
         break;
     }
     default: break;

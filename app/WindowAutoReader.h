@@ -9,7 +9,8 @@ class UIRead;
 // to normal, and takes an option of every choice once the panel lets it be
 // picked, as the run's policy says (AutoplayPolicy: by default the first —
 // two options in order for a multiple choice). An ending the story does not
-// go on past ends the run.
+// go on past ends the run; the ending screen itself
+// presses "继续" and "原地复活".
 class WindowAutoReader : public UIBase {
 public:
     UIRead* mRead = nullptr;
@@ -17,6 +18,8 @@ public:
 
     // How long a choice stays on screen before it is taken.
     static constexpr double kChoiceSeconds = 1.5;
+    // How long a run waits at a failure for its revive to read on.
+    static constexpr double kReviveWaitSeconds = 30.0;
 
     void Start() override;
     void Update() override;
@@ -27,4 +30,6 @@ private:
     void TakeChoice();
     double mChoiceShownAt = -1;
     bool mChoiceTaken = false;
+    // Lines shown so far: a failure whose revive worked has shown more.
+    int mContentCount = 0;
 };

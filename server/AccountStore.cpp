@@ -105,4 +105,33 @@ void AccountStore::AddExtraSlot(int uid)
     q.Step();
 }
 
+bool AccountStore::DeleteAccount(int uid)
+{
+    if (uid <= 0)
+        return false;
+    auto lock = mDb.Lock();
+    if (!mDb.Exec("BEGIN IMMEDIATE"))
+        return false;
+    // The account row goes last: the other tables refer to it.
+    const char* tables[] = { "tokens", "reader_state", "chapter_entry", "save_slots", "rewards", "error_reports" };
+    bool ok = true;
+    for (const char* table : tables) {
+        auto q = mDb.Prepare(std::string("DELETE FROM ") + table + " WHERE uid = ?");
+        q.Bind(1, uid);
+        q.Step();
+        ok = ok && !q.Failed();
+    }
+    auto account = mDb.Prepare("DELETE FROM accounts WHERE uid = ?");
+    account.Bind(1, uid);
+    account.Step();
+    ok = ok && !account.Failed();
+    auto changes = mDb.Prepare("SELECT changes()");
+    ok = ok && changes.Step() && changes.Int(0) > 0;
+    if (!ok) {
+        mDb.Exec("ROLLBACK");
+        return false;
+    }
+    return static_cast<bool>(mDb.Exec("COMMIT"));
+}
+
 } // namespace server

@@ -25,6 +25,10 @@ public:
     bool TokenBelongsTo(const std::string& token, int uid);
     int ExtraSlots(int uid);
     void AddExtraSlot(int uid);
+    // Removes the account and everything kept for it (tokens, reading state,
+    // chapter snapshots, save slots, rewards, error reports) in one
+    // transaction; false when nothing was removed.
+    bool DeleteAccount(int uid);
 
     static engine::Status CheckUsername(const std::string& username);
 

@@ -37,6 +37,7 @@ void GameService::Register()
         { 10010, { &GameService::PlatformLogin, false,
                      { optional("type"), optional("openid"), optional("userid"), optional("timestamp"),
                          optional("username"), optional("nickname"), optional("sdk") } } },
+        { 10020, { &GameService::DeleteAccount, true, {} } },
         { 50010, { &GameService::UnreadCounts, true, {} } },
         { 50100, { &GameService::NovelInfo, true, {} } },
         { 50101, { &GameService::StartRead, true, { in("replay") } } },

@@ -99,6 +99,7 @@ private:
     ApiReply ErrorReport(Context&);
     ApiReply AccountLogin(Context&);
     ApiReply PlatformLogin(Context&);
+    ApiReply DeleteAccount(Context&);
     ApiReply NovelInfo(Context&);
     ApiReply UnreadCounts(Context&);
     ApiReply DiaryList(Context&);

@@ -83,6 +83,15 @@ ApiReply GameService::PlatformLogin(Context&)
     return ApiReply::Fail(eApiCode::LOGIN_UNSUPPORTED, "本服务器不支持平台登录，请使用账号密码登录");
 }
 
+ApiReply GameService::DeleteAccount(Context& ctx)
+{
+    // The token was checked against the uid: a reader can only delete their own account.
+    if (!mAccounts.DeleteAccount(ctx.uid))
+        return ApiReply::Fail(eApiCode::NOT_FOUND, "账号不存在或删除失败");
+    engine::Log::Info("account " + std::to_string(ctx.uid) + " deleted with its data");
+    return ApiReply::Ok(EmptyCls {});
+}
+
 ApiReply GameService::NovelInfo(Context& ctx)
 {
     JNovelInfo novel = mStory->Rules().novel;

@@ -121,6 +121,13 @@ ApiReply GameService::RereadChapter(Context& ctx)
     auto entry = mStates.LoadEntry(ctx.uid, ctx.lineid, chapterid);
     if (!entry)
         return ApiReply::Fail(eApiCode::NOT_ALLOWED, "只能重读读过的章节");
+    // A gated re-read spends the ending's reward (confirmed as type 5 with this chapter).
+    const std::string& gate = mStory->Rules().rewards.reread;
+    if (gate != "free" && !gate.empty() && !mStates.UseReward(ctx.uid, 5, chapterid, -1)) {
+        JStartReadAnswer pending;
+        pending.payinfo = Gate(gate, false);
+        return ApiReply::Ok(pending);
+    }
     auto completed = state.completed;
     state = std::move(*entry);
     state.completed = std::move(completed);

@@ -29,7 +29,8 @@ struct RuleRewards {
     std::string askhint = "free";
     std::string revive = "free";
     std::string slot = "free";
-    DS_JSON(reasonhint, askhint, revive, slot)
+    std::string reread = "free";
+    DS_JSON(reasonhint, askhint, revive, slot, reread)
 };
 
 struct RuleAttribute {

@@ -156,8 +156,8 @@ bool StateStore::UseReward(int uid, int type, int chapterid, int branchid)
 {
     auto lock = mDb.Lock();
     auto q = mDb.Prepare("UPDATE rewards SET used = 1 WHERE rowid = (SELECT rowid FROM rewards WHERE uid = ? AND "
-                         "type = ? AND chapterid = ? AND branchid = ? AND used = 0 LIMIT 1)");
-    q.Bind(1, uid).Bind(2, type).Bind(3, chapterid).Bind(4, branchid);
+                         "type = ? AND chapterid = ? AND (? < 0 OR branchid = ?) AND used = 0 LIMIT 1)");
+    q.Bind(1, uid).Bind(2, type).Bind(3, chapterid).Bind(4, branchid).Bind(5, branchid);
     q.Step();
     auto changes = mDb.Prepare("SELECT changes()");
     return changes.Step() && changes.Int(0) > 0;

@@ -46,7 +46,7 @@ public:
     void AddReward(int uid, const ReqSureShareInfo& reward);
     // Rewards of a type matching the given fields (a field of -1 matches any value).
     bool HasReward(int uid, int type, int chapterid, int branchid, int conid, int lineid, bool unusedOnly);
-    // Marks one matching unused reward used; false when there is none.
+    // Marks one matching unused reward used (a branchid of -1 matches any); false when there is none.
     bool UseReward(int uid, int type, int chapterid, int branchid);
 
     void AddErrorReport(int uid, const std::string& report);

@@ -11,7 +11,7 @@ using S = eSendKind;
 
 // Row order is the order of the builders below.
 enum Row : size_t {
-    R1000, R1301, R10003, R10010, R50010, R50100, R50101Back, R50101Line, R50190, R50203, R50205, R50250, R50251, R50252,
+    R1000, R1301, R10003, R10010, R10020, R50010, R50100, R50101Back, R50101Line, R50190, R50203, R50205, R50250, R50251, R50252,
     R50253, R50254, R50260, R50261, R50262, R50264, R50265, R50271, R50301, R50312, R50314, R50315, R50500, R50501,
     R50510, R50511, R50525, R60110, R60111, R60112, R60120, R60121, RowCount
 };
@@ -21,6 +21,7 @@ constexpr CommandInfo kRows[RowCount] = {
     { 1301, B::Game, A::NotRead, 0, false, S::Plain },
     { 10003, B::Login, A::Back, 6003, false, S::Direct },
     { 10010, B::Login, A::Back, 6003, false, S::Direct },
+    { 10020, B::Game, A::Success, 0, false, S::Loading },
     { 50010, B::Game, A::Back, 6025, false, S::Direct },
     { 50100, B::Game, A::AllSuccess, 0, false, S::Loading },
     { 50101, B::Game, A::Back, 6006, false, S::Direct },
@@ -128,6 +129,8 @@ NetCommand<JUserInfo> NetCommands::PlatformLogin(const PUserInfo& user)
     add("sdk", user.sdk);
     return c;
 }
+
+NetCommand<EmptyCls> NetCommands::DeleteAccount() { return Make<EmptyCls>(R10020); }
 
 NetCommand<JUnRead> NetCommands::UnReadMsg() { return Make<JUnRead>(R50010); }
 

@@ -34,6 +34,8 @@ public:
     static NetCommand<JUserInfo> AccountLogin(const std::string& username, const std::string& pwd);
     // 10010, login with a platform login result; empty values are left out.
     static NetCommand<JUserInfo> PlatformLogin(const PUserInfo& user);
+    // 10020, deletes the reader's account and its data on the server; never retried.
+    static NetCommand<EmptyCls> DeleteAccount();
     // 50010, unread messages.
     static NetCommand<JUnRead> UnReadMsg();
     // 50100, the novel.

@@ -756,3 +756,37 @@ TEST_F(StoryServerTest, ASecondServerCannotTakeABusyPort)
     std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("listening on"), std::string::npos) << text;
 }
+
+TEST_F(StoryServerTest, DeletingTheAccountRemovesTheReaderAndNothingElse)
+{
+    ApiClient other = NewReader();
+    other.Call(50101, { { "replay", "0" } });
+    static std::atomic<int> n { 0 };
+    std::string name = "leaving" + std::to_string(++n);
+    ASSERT_TRUE(sServer->AddUser(name, kPassword));
+    ApiClient c = Client();
+    ASSERT_TRUE(c.Login(name, kPassword, sServer->PublicKey()).Ok());
+    c.Call(50101, { { "replay", "0" } });
+    JReqStoreInfo save;
+    save.title = "走之前";
+    save.chapterid = 101;
+    save.conid = 10101;
+    save.index = 1;
+    ASSERT_TRUE(c.Call(50251, { { "storeinfo", c.EncryptRecord(save) } }).Ok());
+
+    auto forged = Client();
+    forged.uid = c.uid;
+    forged.token = "not-the-token";
+    EXPECT_EQ(forged.Call(10020).Code(), 1005) << "only the account's own token deletes it";
+
+    auto deleted = c.Call(10020);
+    ASSERT_TRUE(deleted.Ok()) << deleted.body;
+    EXPECT_EQ(c.Call(50250).Code(), 1005) << "the token went with the account";
+    EXPECT_EQ(Client().Login(name, kPassword, sServer->PublicKey()).Code(), 2001) << "the name cannot log in any more";
+    ASSERT_TRUE(sServer->AddUser(name, kPassword)) << "the name is free again";
+    ApiClient again = Client();
+    ASSERT_TRUE(again.Login(name, kPassword, sServer->PublicKey()).Ok());
+    EXPECT_EQ(again.Call(50100).Data<JNovelInfo>().isreading, 0) << "a new account starts afresh";
+    EXPECT_EQ(again.Call(50250).Data<std::vector<JStoreinfo>>().at(0).storeid, 0) << "no slot carried over";
+    EXPECT_EQ(other.Call(50100).Data<JNovelInfo>().isreading, 1) << "another reader keeps their state";
+}

@@ -63,6 +63,7 @@ TEST_F(NetCommandsTest, BuildersFollowTheCatalogue)
              { "1000", NetCommands::VersionCheck("http://c1", "3", "4").Ptr(), 1000, 0, false, "http://c1/api/v2", { "resversion", "datversion" } },
              { "1301", NetCommands::ErrorReport("boom").Ptr(), 1301, 0, false, game, { "errordata" } },
              { "10010", NetCommands::PlatformLogin(noNick).Ptr(), 10010, 6003, false, login, { "type", "openid", "userid", "timestamp", "username", "sdk" } },
+             { "10020", NetCommands::DeleteAccount().Ptr(), 10020, 0, false, game, {} },
              { "50010", NetCommands::UnReadMsg().Ptr(), 50010, 6025, false, game, {} },
              { "50100", NetCommands::NovelInfo().Ptr(), 50100, 0, false, game, {} },
              { "50101", NetCommands::StartRead(true).Ptr(), 50101, 6006, false, game, { "replay" } },
