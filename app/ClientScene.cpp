@@ -11,6 +11,10 @@
 #include "companions/dialy/UIDialy.h"
 #include "companions/finish/LogicFinish.h"
 #include "companions/finish/UIFinish.h"
+#include "frontend/setting/UIGuide.h"
+#include "frontend/setting/UIMaker.h"
+#include "frontend/setting/UISetting.h"
+#include "frontend/setting/UISystemM.h"
 #include "companions/UIScreenStandIn.h"
 #include "companions/attr/LogicAttr.h"
 #include "companions/attr/LogicReasonNote.h"
@@ -88,11 +92,7 @@ void BuildStandIns(Node* root, bool headless)
         return panel;
     };
     auto* map = screen("UIMapStandIn", { ChannelUI::UIMapState });
-    screen("UISettingStandIn", { ChannelUI::UISettingState });
-    screen("UISystemMStandIn", { ChannelUI::UISystemState });
-    screen("UIMakerStandIn", { ChannelUI::UIShowMaker });
     screen("UIShareStandIn", { ChannelUI::UIShowShare });
-    screen("UIGuideStandIn", { ChannelUI::UIShowGuide });
     auto* logic = Node::Create("LogicEntryStandIn", root)->AddComponent<LogicEntryStandIn>();
     logic->mPanels = { { ChannelLogic::LogicMapEntry, map } };
 }
@@ -182,6 +182,10 @@ void ClientScene::Build(const ClientOptions& options)
     UIOption::RegisterDefaultPrefab();
     UIAsk::RegisterDefaultPrefab();
     UIFinish::RegisterDefaultPrefab();
+    UISetting::RegisterDefaultPrefab();
+    UISystemM::RegisterDefaultPrefab();
+    UIGuide::RegisterDefaultPrefab();
+    UIMaker::RegisterDefaultPrefab();
     AskTipHelper::RegisterDefaultPrefab();
     UICollectDebris::RegisterDefaultPrefab();
     UIDebris::RegisterDefaultPrefab();
@@ -297,6 +301,11 @@ void ClientScene::Build(const ClientOptions& options)
             finish->mAutoRevive = !exploring;
         }
     Node::Create("LogicFinish", root)->AddComponent<LogicFinish>();
+    // The system menu, the credits, the guides and the settings over them.
+    Instantiate(UISystemM::PREFAB, gCanvas);
+    Instantiate(UIMaker::PREFAB, gCanvas);
+    Instantiate(UIGuide::PREFAB, gCanvas);
+    Instantiate(UISetting::PREFAB, gCanvas);
     // The desktop's rewarded clip plays over every screen, under the dialogs and toasts.
     UIRewardTrailer::Create(gCanvas);
     Instantiate("Prefabs/ErrorUtils", gCanvas);

@@ -48,3 +48,9 @@ void BridgePC::showAD(const std::string& sceneType)
     if (AdProvider)
         AdProvider->Prepare();
 }
+
+void BridgePC::deleteAccount()
+{
+    if (Bridge::Instance)
+        Bridge::Instance->deleteAccountSuc("");
+}

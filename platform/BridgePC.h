@@ -22,7 +22,9 @@ public:
     void openQQ(const std::string& qq) override;
     void login() override;
     void logout() override { }
-    void deleteAccount() override { }
+    // The desktop has no platform account of its own: once the server has
+    // deleted the reader's data the login is let go at once.
+    void deleteAccount() override;
     void accoutManager() override { }
     void exit(bool showTip) override { }
     bool hasNotch() override { return false; }
