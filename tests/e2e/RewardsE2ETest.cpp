@@ -13,7 +13,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/media/VideoPlayer.h"
+#include "framework/FormatTimeText.h"
 #include "engine/platform/Paths.h"
 #include "engine/ui/Button.h"
 #include "engine/platform/Preferences.h"
@@ -34,6 +37,11 @@
 #include "platform/GroMoreAdUtils.h"
 #include "platform/UIRewardTrailer.h"
 #include "reading/LogicAsk.h"
+#include "reading/LogicRead.h"
+#include "reading/UIRead.h"
+#include "resources/ResLocalFilesHelperNew.h"
+#include "story/JGameDataMaps.h"
+#include "framework/StoryMsgRecords.h"
 #include "server/AnalyticsStore.h"
 #include "startup/AppSettings.h"
 #include "startup/GlobalGameConfig.h"
@@ -176,7 +184,7 @@ public:
     std::shared_ptr<MsgUIDialog> mLoginDialog;
 
     template <class Pred>
-    bool Until(Pred done, double seconds = 60) { return backend.RunUntil(done, seconds, 0.001); }
+    bool Until(Pred done, double seconds = 60) { return backend.RunUntil(done, seconds); }
     int ConId(const std::string& label) const { return compiled.nodeIds.at(label); }
     int Chapter(const std::string& label) const { return compiled.chapterIds.at(label); }
 
@@ -245,6 +253,43 @@ public:
         }
         return lines;
     }
+
+    // The reading controller and screen on the same bus, reporting to the analytics door.
+    void AddReading()
+    {
+        std::ifstream in(work.File("assets") + "/CS/FilesCache/" + storyc::StoryCompiler::kGameDataFile, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto maps = JGameDataMaps::FormJson(text);
+        ASSERT_TRUE(maps) << maps.Error();
+        GlobalGameConfig::Instance().mResData = std::move(maps.Value());
+        Node::Create("Loader", centerNode)->AddComponent<ResLocalFilesHelperNew>();
+        read = Node::Create("LogicRead")->AddComponent<LogicRead>();
+        read->mTrackEvent = [](const std::string& event, const std::map<std::string, std::string>& values) {
+            DwpoUmengAna::TrackEvent(event, values);
+        };
+        UIRead::RegisterDefaultPrefab();
+        view = Prefabs::Instantiate(UIRead::PREFAB, Root())->GetComponent<UIRead>();
+        view->mLogic = read;
+        RunFrames(2);
+    }
+    // Taps on until the reading screen shows `label`'s node.
+    bool ReadUntil(const std::string& label, int maxTaps = 20)
+    {
+        const int conid = ConId(label);
+        auto current = [&] { return read->CurrCont() ? read->CurrCont()->conid : 0; };
+        if (!backend.RunUntil([&] { return current() != 0; }, 30))
+            return false;
+        for (int i = 0; i < maxTaps && current() != conid; ++i) {
+            const int before = current();
+            backend.RunUntil([&] { return !view->ISRunningText(); }, 10);
+            RunFor(UIRead::CLICK_GUARD_SECONDS + 0.05);
+            view->OnNextClick();
+            backend.RunUntil([&] { return current() != before; }, 30);
+        }
+        return current() == conid;
+    }
+    LogicRead* read = nullptr;
+    UIRead* view = nullptr;
 
     testkit::TempDir work;
     servertest::ServerProcess server;
@@ -464,4 +509,55 @@ TEST_F(RewardsE2ETest, AgreedAnalyticsAreSentInBatchesMarkedOnlyWhenTheServerToo
     ASSERT_TRUE(db);
     server::AnalyticsStore store(*db.Value());
     EXPECT_EQ(store.Count(GlobalGameConfig::Instance().mConfigData.UserInfo->uid), 150);
+}
+
+TEST_F(RewardsE2ETest, AReadingSessionWritesItsDurationsChapterAndEndingLines)
+{
+    Open("analytics.story");
+    AddReading();
+    NetCommands::StartRead(true).Send(menu);
+    ASSERT_TRUE(ReadUntil("first"));
+    const double started = engine::Time::time;
+    ASSERT_TRUE(ReadUntil("sunny")) << "the first chapter read to its end";
+    const double read1 = engine::Time::time - started;
+    ASSERT_TRUE(ReadUntil("again"));
+    read->OnApplicationQuit();
+    RunFrames(2);
+    // The ending a reader reaches now, as the ending screen reports it.
+    DwpoUmengAna::TrackEvent(DwpoUmengAna::EVENT_ALL_END, DwpoUmengAna::EndingValues(0, 0, false));
+    RunFrames(2);
+
+    auto lines = AnalyticsLines("#");
+    auto find = [&](const std::string& name) -> const AnalyticsFileSink::Line* {
+        for (auto& l : lines)
+            if (l.event == name)
+                return &l;
+        return nullptr;
+    };
+    const std::string uid = std::to_string(GlobalGameConfig::Instance().mConfigData.UserInfo->uid);
+    const auto* chapter = find("#chapter_duration");
+    ASSERT_TRUE(chapter);
+    EXPECT_EQ(chapter->values.at("#cid"), std::to_string(Chapter("c1")));
+    const int seconds = std::stoi(chapter->values.at("#time"));
+    EXPECT_NEAR(seconds, read1, 1.5) << "whole seconds of game time in the chapter";
+    EXPECT_EQ(chapter->values.at("#duration"), FormatTimeText(static_cast<double>(seconds)));
+    EXPECT_EQ(chapter->uid, uid);
+    EXPECT_EQ(chapter->ver, "1.0.0");
+    EXPECT_EQ(chapter->channel, "steam");
+    ASSERT_TRUE(find("#next_chapter"));
+    EXPECT_EQ(find("#next_chapter")->values.at("#cid"), std::to_string(Chapter("c1")));
+
+    const auto* exit = find("#exit_chapter");
+    ASSERT_TRUE(exit) << "quitting while reading";
+    EXPECT_EQ(exit->values.at("#cid"), std::to_string(Chapter("c2")));
+    const auto* session = find("#read_duration");
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->values.at("#cid"), std::to_string(Chapter("c2")));
+
+    const auto* ending = find("#end_all");
+    ASSERT_TRUE(ending);
+    EXPECT_EQ(ending->values.count("#cid"), 0u);
+    const int64_t ms = std::stoll(ending->values.at("#time"));
+    EXPECT_GT(ms, 0) << "milliseconds since the reading start the menu stored";
+    EXPECT_EQ(ending->values.at("#duration"), FormatTimeText(ms));
 }
