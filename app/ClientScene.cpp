@@ -207,7 +207,10 @@ void ClientScene::Build(const ClientOptions& options)
     Node::Create("GroMoreAdUtils", services)->AddComponent<GroMoreAdUtils>();
     // Analytics go to the desktop's own file (and, when the reader agrees, to
     // the story server); the start-up starts it.
-    Node::Create("Analytics", services)->AddComponent<AnalyticsFileSink>()->Install();
+    auto* analytics = Node::Create("Analytics", services)->AddComponent<AnalyticsFileSink>();
+    analytics->Install();
+    // Only a reader at the window is asked whether to send them.
+    analytics->mAskUpload = !options.headless && !options.autoplay;
     GlobalGameConfig::Instance().OnLogout = [] { DwpoUmengAna::ClearUser(); };
     LogicMainMenu::AnalyticsSetUser = [](const std::string& uid, const std::string& name) { DwpoUmengAna::SetUser(uid, name); };
     LogicMainMenu::AnalyticsTrack = [](const std::string& eventName) { DwpoUmengAna::TrackEvent(eventName); };

@@ -130,7 +130,7 @@ void AnalyticsFileSink::ClearUser()
 
 void AnalyticsFileSink::AskUploadOnce()
 {
-    if (mAsked || !AppSettings::Current().analytics.offerUpload || engine::Preferences::Instance().HasKey(PREF_UPLOAD))
+    if (mAsked || !mAskUpload || !AppSettings::Current().analytics.offerUpload || engine::Preferences::Instance().HasKey(PREF_UPLOAD))
         return;
     mAsked = true;
     auto dialog = std::make_shared<MsgUIDialog>();

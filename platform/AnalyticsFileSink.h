@@ -43,6 +43,8 @@ public:
     };
 
     static inline AnalyticsFileSink* Instance = nullptr;
+    // Whether a reader is there to be asked (runs that read by themselves never ask).
+    bool mAskUpload = true;
 
     // Makes this the analytics service behind DwpoUmengAna (until it is destroyed).
     void Install();
