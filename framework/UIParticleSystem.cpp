@@ -1,5 +1,7 @@
 #include "framework/UIParticleSystem.h"
 
+#include "engine/core/AnimationRate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -14,7 +16,10 @@ void UIParticleSystem::Update()
     float dt = static_cast<float>(engine::Time::deltaTime);
     if (dt <= 0)
         return;
-    Step(dt);
+    float step = 0;
+    if (!engine::AnimationRate::Due(mGathered, dt, step))
+        return;
+    Step(step);
     SetVerticesDirty();
 }
 

@@ -69,4 +69,6 @@ private:
     std::vector<Particle> mParticles;
     float mToSpawn = 0;
     std::mt19937 mRandom { 1 };
+    // Time gathered towards the next step at the ambient animation rate.
+    float mGathered = 0;
 };

@@ -1,5 +1,6 @@
 #include "engine/rig/RigDisplay.h"
 
+#include "engine/core/AnimationRate.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/ui/MeshGraphic.h"
@@ -45,7 +46,17 @@ Status RigDisplay::SetSkin(std::string_view name)
     return s;
 }
 
-void RigDisplay::Update() { Refresh(static_cast<float>(Time::deltaTime)); }
+void RigDisplay::Update()
+{
+    // A still rig costs nothing; an animating one steps at the ambient rate.
+    float step = 0;
+    if (mDirty || !mState || !mState->HasActiveTrack()) {
+        Refresh(mGathered + static_cast<float>(Time::deltaTime));
+        mGathered = 0;
+    } else if (AnimationRate::Due(mGathered, static_cast<float>(Time::deltaTime), step)) {
+        Refresh(step);
+    }
+}
 
 void RigDisplay::Refresh(float seconds)
 {
@@ -87,7 +98,6 @@ void RigDisplay::Refresh(float seconds)
     for (size_t i = mMesh.batches.size(); i < mParts.size(); ++i)
         if (auto* graphic = mParts[i]->GetComponent<MeshGraphic>())
             graphic->ClearMesh();
-    ++Engine::Instance().sceneVersion;
 }
 
 } // namespace engine

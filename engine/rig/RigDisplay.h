@@ -47,6 +47,8 @@ private:
     RigMesh mMesh;
     std::vector<Node*> mParts;
     bool mDirty = true;
+    // Time gathered towards the next step at the ambient animation rate.
+    float mGathered = 0;
 };
 
 } // namespace engine

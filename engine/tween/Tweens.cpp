@@ -130,9 +130,10 @@ namespace {
         float eased = EaseValue(t.ease, linear);
         if (t.loopType == eLoopType::Incremental)
             eased += static_cast<float>(t.loopIdx); // the lerp goes on past the end value
+        // A tween moves, scales or recolours what exists; it adds no node or
+        // component, so the UI's record of each node's parts stays good.
         if (t.apply)
             t.apply(eased);
-        Node::MarkSceneDirty();
     }
 
     // Puts a played sequence's children back at their starts without running

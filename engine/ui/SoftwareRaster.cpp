@@ -459,10 +459,15 @@ namespace {
 #endif
 }
 
+namespace {
+// Blue in the first byte: ARGB8888 and a window's XRGB8888 (RGB888) alike.
+bool BlueFirst(uint32_t format) { return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888; }
+}
+
 bool SoftwareRaster::Supports(const SDL_Surface* surface)
 {
     return surface && surface->pixels && surface->format
-        && (surface->format->format == SDL_PIXELFORMAT_RGBA32 || surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+        && (surface->format->format == SDL_PIXELFORMAT_RGBA32 || BlueFirst(surface->format->format));
 }
 
 SoftwareRaster::SoftwareRaster(SDL_Surface* surface, eRasterPath path)
@@ -470,7 +475,7 @@ SoftwareRaster::SoftwareRaster(SDL_Surface* surface, eRasterPath path)
     , mPitch(surface ? surface->pitch : 0)
     , mWidth(Supports(surface) ? surface->w : 0)
     , mHeight(Supports(surface) ? surface->h : 0)
-    , mSwapRB(Supports(surface) && surface->format->format == SDL_PIXELFORMAT_ARGB8888)
+    , mSwapRB(Supports(surface) && BlueFirst(surface->format->format))
     , mPath(path)
 {
     ResetClip();
@@ -502,7 +507,7 @@ void SoftwareRaster::Fill(RasterRect r, Color32 color)
 void SoftwareRaster::CopyFrom(const SDL_Surface* source, RasterRect r)
 {
     if (!source || source->w != mWidth || source->h != mHeight || !source->format || !Supports(source)
-        || (source->format->format == SDL_PIXELFORMAT_ARGB8888) != mSwapRB)
+        || BlueFirst(source->format->format) != mSwapRB)
         return;
     int x0 = std::max(r.x, mClipX0), y0 = std::max(r.y, mClipY0);
     int x1 = int(std::min<int64_t>(int64_t(r.x) + r.w, mClipX1)), y1 = int(std::min<int64_t>(int64_t(r.y) + r.h, mClipY1));

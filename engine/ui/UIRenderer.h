@@ -58,6 +58,8 @@ public:
     std::shared_ptr<Texture> ReadPixels(Vec2 screenSize);
     Color background = Color::Black();
     const RenderStats& Stats() const { return mStats; }
+    // The screen rectangles the last drawn frame repainted (pixels).
+    const std::vector<Rect>& LastDamage() const { return mDamage; }
     SDL_Renderer* Renderer() const { return mRenderer; }
     bool UsesTargetTexture() const { return mTarget != nullptr; }
 

@@ -3,9 +3,13 @@
 #include <SDL.h>
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/SoftwareRaster.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine {
@@ -58,6 +62,10 @@ namespace {
 Result<SdlWindowOptions> SdlWindowOptions::FromArgs(const std::vector<std::string>& args)
 {
     SdlWindowOptions o;
+    if (const char* env = std::getenv("DS_WINDOW_DRAWING")) {
+        std::string d = env;
+        o.drawing = d == "software" ? eWindowDrawing::Software : d == "gpu" ? eWindowDrawing::Gpu : eWindowDrawing::Auto;
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string size;
@@ -67,6 +75,16 @@ Result<SdlWindowOptions> SdlWindowOptions::FromArgs(const std::vector<std::strin
             o.fullscreen = false;
         } else if (a == "--no-vsync") {
             o.vsync = false;
+        } else if (a.rfind("--drawing=", 0) == 0) {
+            std::string d = a.substr(10);
+            if (d == "software")
+                o.drawing = eWindowDrawing::Software;
+            else if (d == "gpu")
+                o.drawing = eWindowDrawing::Gpu;
+            else if (d == "auto")
+                o.drawing = eWindowDrawing::Auto;
+            else
+                return Result<SdlWindowOptions>::Fail("bad drawing \"" + d + "\" (want auto, software or gpu)");
         } else if (a == "--window" && i + 1 < args.size()) {
             size = args[++i];
         } else if (a.rfind("--window=", 0) == 0) {
@@ -103,6 +121,8 @@ SdlBackend::~SdlBackend()
     if (&EventSystem::Instance().TextInputHost() == this)
         EventSystem::Instance().SetTextInputHost(nullptr);
     mUI.reset();
+    if (mSurface)
+        Texture::KeepPixelsAfterUpload(false);
     if (mRenderer) {
         Texture::ForgetRenderer(mRenderer);
         SDL_DestroyRenderer(mRenderer);
@@ -127,6 +147,36 @@ Status SdlBackend::Open()
     mWindow = SDL_CreateWindow(mOptions.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mOptions.width, mOptions.height, flags);
     if (!mWindow)
         return Status::Fail(std::string("cannot open the window: ") + SDL_GetError());
+    // No render node: no GPU to ask, and nothing a GPU renderer could win.
+    const bool noGpu = mOptions.drawing == eWindowDrawing::Auto && !HasRenderNode();
+    if (mOptions.drawing != eWindowDrawing::Software && !noGpu) {
+        if (auto opened = OpenRenderer(); !opened)
+            return opened;
+        if (mOptions.drawing == eWindowDrawing::Auto && IsSoftwareDriver()) {
+            // A GPU renderer on a CPU driver pays for a whole-window copy each
+            // frame; our rasteriser repaints only what changed.
+            Log::Info("the graphics driver draws in software; the window draws with our own rasteriser");
+            mUI.reset();
+            Texture::ForgetRenderer(mRenderer);
+            SDL_DestroyRenderer(mRenderer);
+            mRenderer = nullptr;
+        }
+    }
+    if (!mRenderer && !OpenSurface()) {
+        Log::Warning(std::string("the window's surface cannot be drawn into (") + SDL_GetError() + "); using a renderer");
+        if (auto opened = OpenRenderer(); !opened)
+            return opened;
+    }
+    Log::Info("window drawing: " + mDrawingName);
+    UpdateScreenSize();
+    EventSystem::Instance().SetTextInputHost(this);
+    SDL_StopTextInput(); // SDL starts with text input on; only a focused field wants it
+    mOutput = UISystem::Instance().AddOutput([this](const std::vector<DrawItem>& items) { Draw(items); });
+    return {};
+}
+
+Status SdlBackend::OpenRenderer()
+{
     Uint32 rflags = SDL_RENDERER_TARGETTEXTURE | (mOptions.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | rflags);
     if (!mRenderer)
@@ -138,20 +188,83 @@ Status SdlBackend::Open()
     SDL_RendererInfo info {};
     SDL_GetRendererInfo(mRenderer, &info);
     bool targets = info.flags & SDL_RENDERER_TARGETTEXTURE;
-    Log::Info(std::string("renderer: ") + (info.name ? info.name : "?") + (targets ? "" : " (no target textures)"));
+    mDrawingName = std::string("renderer ") + (info.name ? info.name : "?") + (targets ? "" : " (no target textures)");
     mUI = std::make_unique<UIRenderer>(mRenderer, targets ? eRenderCache::TargetTexture : eRenderCache::None);
-    UpdateScreenSize();
-    EventSystem::Instance().SetTextInputHost(this);
-    SDL_StopTextInput(); // SDL starts with text input on; only a focused field wants it
-    mOutput = UISystem::Instance().AddOutput([this](const std::vector<DrawItem>& items) { Draw(items); });
     return {};
+}
+
+bool SdlBackend::HasRenderNode()
+{
+#ifdef __linux__
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/dev/dri", ec); !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().rfind("renderD", 0) == 0)
+            return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+bool SdlBackend::IsSoftwareDriver() const
+{
+    if (!mRenderer)
+        return false;
+    SDL_RendererInfo info {};
+    SDL_GetRendererInfo(mRenderer, &info);
+    std::string name = info.name ? info.name : "";
+    if (name == "software")
+        return true;
+    if (name.rfind("opengl", 0) != 0)
+        return false;
+    // The renderer made its context current: ask the driver who it is.
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    std::string driver = text ? reinterpret_cast<const char*>(text) : "";
+    Log::Info("graphics driver: " + driver);
+    for (const char* cpu : { "llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader" })
+        if (driver.find(cpu) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool SdlBackend::OpenSurface()
+{
+    // The system's own framebuffer (shared memory on X11), never a texture
+    // that a GL driver would copy the window into each frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    mSurface = SDL_GetWindowSurface(mWindow);
+    if (!mSurface || !SoftwareRaster::Supports(mSurface)) {
+        mSurface = nullptr;
+        return false;
+    }
+    // Pictures are read straight from their pixels: none may drop them.
+    Texture::KeepPixelsAfterUpload(true);
+    mUI = std::make_unique<UIRenderer>(mSurface);
+    mDrawingName = "software";
+    return true;
 }
 
 void SdlBackend::UpdateScreenSize()
 {
     int ww = 0, wh = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(mWindow, &ww, &wh);
-    SDL_GetRendererOutputSize(mRenderer, &pw, &ph);
+    if (mSurface) {
+        // A resized window has a new surface: the raster must draw into it.
+        mSurface = SDL_GetWindowSurface(mWindow);
+        if (!mSurface || !SoftwareRaster::Supports(mSurface)) {
+            Log::Error(std::string("the window's surface is gone: ") + SDL_GetError());
+            mSurface = nullptr;
+            mUI.reset();
+            return;
+        }
+        mUI = std::make_unique<UIRenderer>(mSurface);
+        pw = mSurface->w;
+        ph = mSurface->h;
+    } else {
+        SDL_GetRendererOutputSize(mRenderer, &pw, &ph);
+    }
     mDensity = ww > 0 ? float(pw) / float(ww) : 1.0f;
     UISystem::Instance().SetScreenSize(pw, ph);
     if (mUI)
@@ -160,12 +273,21 @@ void SdlBackend::UpdateScreenSize()
 
 void SdlBackend::Draw(const std::vector<DrawItem>& items)
 {
-    if (!mUI)
+    if (!mUI || mHidden)
         return;
-    if (mUI->Render(items, UISystem::Instance().ScreenSize())) {
+    if (!mUI->Render(items, UISystem::Instance().ScreenSize()))
+        return;
+    if (mSurface) {
+        // Only the repainted rectangles go to the screen.
+        std::vector<SDL_Rect> rects;
+        for (const Rect& r : mUI->LastDamage())
+            rects.push_back({ int(r.x), int(r.y), int(std::ceil(r.x + r.width)) - int(r.x), int(std::ceil(r.y + r.height)) - int(r.y) });
+        if (!rects.empty())
+            SDL_UpdateWindowSurfaceRects(mWindow, rects.data(), int(rects.size()));
+    } else {
         SDL_RenderPresent(mRenderer);
-        ++mPresents;
     }
+    ++mPresents;
 }
 
 const RenderStats& SdlBackend::Stats() const
@@ -210,10 +332,17 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
     case SDL_APP_WILLENTERBACKGROUND: Engine::Instance().SetApplicationPaused(true); break;
     case SDL_APP_DIDENTERFOREGROUND: Engine::Instance().SetApplicationPaused(false); break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
             UpdateScreenSize();
-        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && mUI)
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && mUI) {
             mUI->InvalidateAll(); // the system may have lost what was on screen
+        } else if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            mHidden = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            mHidden = false;
+            if (mUI)
+                mUI->InvalidateAll();
+        }
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:

@@ -15,6 +15,12 @@ union SDL_Event;
 
 namespace engine {
 
+// How a window's picture is drawn: with our own rasteriser into the
+// window's surface, presenting only the changed rectangles (the lean path,
+// and the fast one where the graphics driver draws in software too), or
+// through SDL's GPU renderer. Auto takes the GPU only when it is a real one.
+enum class eWindowDrawing { Auto, Software, Gpu };
+
 // How the program's window opens.
 struct SdlWindowOptions {
     int width = 1280, height = 720;
@@ -22,9 +28,11 @@ struct SdlWindowOptions {
     bool vsync = true;
     bool highDpi = true; // draw at the display's full pixel density
     std::string title = "迷雾侦探";
+    eWindowDrawing drawing = eWindowDrawing::Auto;
 
     // Reads "--fullscreen", "--windowed", "--window WxH" / "--window=WxH",
-    // "--no-vsync" from a command line; other arguments are left alone.
+    // "--no-vsync", "--drawing=auto|software|gpu" from a command line (and
+    // DS_WINDOW_DRAWING from the environment); other arguments are left alone.
     static Result<SdlWindowOptions> FromArgs(const std::vector<std::string>& args);
 };
 
@@ -53,7 +61,11 @@ public:
     // Window pixels per window point (2 on a typical high-density screen).
     float PixelDensity() const { return mDensity; }
     SDL_Window* Window() const { return mWindow; }
+    // None when the window draws with our rasteriser.
     SDL_Renderer* Renderer() const { return mRenderer; }
+    bool DrawsInSoftware() const { return mSurface != nullptr; }
+    // The drawing path's name for the log: "software", or the SDL renderer's.
+    const std::string& DrawingName() const { return mDrawingName; }
     const RenderStats& Stats() const;
     uint64_t PresentCount() const { return mPresents; }
     // What the window shows now (the kept picture of it).
@@ -70,10 +82,21 @@ public:
 private:
     void UpdateScreenSize();
     void Draw(const std::vector<DrawItem>& items);
+    Status OpenRenderer();
+    bool OpenSurface();
+    // Whether the renderer's graphics driver rasterises on the CPU (llvmpipe, softpipe, swrast).
+    bool IsSoftwareDriver() const;
+    // Whether the machine has a GPU render node at all (Linux; elsewhere assumed).
+    static bool HasRenderNode();
 
     SdlWindowOptions mOptions;
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;
+    // The window's own pixels, when our rasteriser draws into them.
+    struct SDL_Surface* mSurface = nullptr;
+    std::string mDrawingName;
+    // Hidden or minimised: nothing is drawn until it shows again.
+    bool mHidden = false;
     std::unique_ptr<UIRenderer> mUI;
     int mOutput = 0;
     float mDensity = 1;

@@ -47,6 +47,9 @@ TEST(SdlBackendTest, OptionsFromTheCommandLine)
     EXPECT_EQ(SdlWindowOptions::FromArgs({ "--window=1024X768" })->width, 1024);
     for (const char* bad : { "800", "x600", "800x", "10x10", "800x600x2", "abcxdef" })
         EXPECT_FALSE(SdlWindowOptions::FromArgs({ "--window", bad }).Ok()) << bad;
+    EXPECT_EQ(SdlWindowOptions::FromArgs({ "--drawing=software" })->drawing, eWindowDrawing::Software);
+    EXPECT_EQ(SdlWindowOptions::FromArgs({ "--drawing=gpu" })->drawing, eWindowDrawing::Gpu);
+    EXPECT_FALSE(SdlWindowOptions::FromArgs({ "--drawing=fast" }).Ok());
 }
 
 TEST(SdlBackendTest, RealWindowShowsWidgetsTakesClicksAndIdlesWithoutPresenting)
@@ -140,42 +143,49 @@ TEST(SdlBackendTest, ClearAndHalfClearLayersBlendOverTheScene)
     VirtualDisplay display;
     if (!display.Ok())
         GTEST_SKIP() << display.Why();
-    auto& engine = Engine::Instance();
-    engine.Reset();
-    UISystem::Instance().Install();
-    SdlWindowOptions options;
-    options.width = 480;
-    options.height = 270;
-    options.vsync = false;
-    SdlBackend backend(options);
-    if (Status opened = backend.Open(); !opened)
-        GTEST_SKIP() << opened.Error();
-    engine.SetBackend(&backend);
+    // Both ways a window draws: our rasteriser into the window's surface, and
+    // SDL's renderer (on this machine a software GL driver).
+    for (eWindowDrawing drawing : { eWindowDrawing::Software, eWindowDrawing::Gpu }) {
+        SCOPED_TRACE(drawing == eWindowDrawing::Software ? "software" : "gpu");
+        auto& engine = Engine::Instance();
+        engine.Reset();
+        UISystem::Instance().Install();
+        SdlWindowOptions options;
+        options.width = 480;
+        options.height = 270;
+        options.vsync = false;
+        options.drawing = drawing;
+        SdlBackend backend(options);
+        if (Status opened = backend.Open(); !opened)
+            GTEST_SKIP() << opened.Error();
+        EXPECT_EQ(backend.DrawsInSoftware(), drawing == eWindowDrawing::Software) << backend.DrawingName();
+        engine.SetBackend(&backend);
 
-    Node* canvasNode = Node::Create("Canvas");
-    canvasNode->AddComponent<Canvas>();
-    Node* bg = Node::Create("Background", canvasNode);
-    bg->Rect().Stretch();
-    bg->AddComponent<Image>()->SetColor({ 0.1f, 0.1f, 0.14f, 1 });
-    Node* clear = Node::Create("Clear", canvasNode);
-    clear->Rect().Stretch();
-    clear->AddComponent<Image>()->SetColor({ 1, 1, 1, 0 });
-    Node* half = Node::Create("Half", canvasNode);
-    half->Rect().anchorMin = half->Rect().anchorMax = { 0, 0 };
-    half->Rect().pivot = { 0, 0 };
-    half->Rect().sizeDelta = { 400, 400 };
-    half->AddComponent<Image>()->SetColor({ 1, 1, 1, 0.5f });
-    for (int i = 0; i < 3; ++i) {
-        backend.PollEvents();
-        engine.Step(1.0 / 60);
+        Node* canvasNode = Node::Create("Canvas");
+        canvasNode->AddComponent<Canvas>();
+        Node* bg = Node::Create("Background", canvasNode);
+        bg->Rect().Stretch();
+        bg->AddComponent<Image>()->SetColor({ 0.1f, 0.1f, 0.14f, 1 });
+        Node* clear = Node::Create("Clear", canvasNode);
+        clear->Rect().Stretch();
+        clear->AddComponent<Image>()->SetColor({ 1, 1, 1, 0 });
+        Node* half = Node::Create("Half", canvasNode);
+        half->Rect().anchorMin = half->Rect().anchorMax = { 0, 0 };
+        half->Rect().pivot = { 0, 0 };
+        half->Rect().sizeDelta = { 400, 400 };
+        half->AddComponent<Image>()->SetColor({ 1, 1, 1, 0.5f });
+        for (int i = 0; i < 3; ++i) {
+            backend.PollEvents();
+            engine.Step(1.0 / 60);
+        }
+        auto shot = backend.Screenshot();
+        ASSERT_TRUE(shot);
+        Vec2 size = UISystem::Instance().ScreenSize();
+        Color32 middle = shot->GetPixel(int(size.x * 0.75f), int(size.y * 0.25f));
+        EXPECT_LT(middle.r, 60) << "the clear layer painted over the scene";
+        Color32 corner = shot->GetPixel(2, int(size.y) - 3);
+        EXPECT_GT(corner.r, 110);
+        EXPECT_LT(corner.r, 170);
+        engine.Reset();
     }
-    auto shot = backend.Screenshot();
-    ASSERT_TRUE(shot);
-    Vec2 size = UISystem::Instance().ScreenSize();
-    Color32 middle = shot->GetPixel(int(size.x * 0.75f), int(size.y * 0.25f));
-    EXPECT_LT(middle.r, 60) << "the clear layer painted over the scene";
-    Color32 corner = shot->GetPixel(2, int(size.y) - 3);
-    EXPECT_GT(corner.r, 110);
-    EXPECT_LT(corner.r, 170);
-    engine.Reset();
 }
