@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "server/GameService.h"
+#include "server/RequestGuard.h"
 
 namespace server {
 
@@ -33,7 +34,7 @@ ApiReply GameService::ErrorReport(Context& ctx)
     const std::string& report = ctx.params.Text("errordata");
     if (report.empty())
         return ApiReply::Fail(eApiCode::BAD_PARAMS, "错误报告为空");
-    mStates.AddErrorReport(ctx.query.uid, report.substr(0, 16384));
+    mStates.AddErrorReport(ctx.query.uid, RequestGuard::CutUtf8(report, 16384));
     return ApiReply::Ok(EmptyCls {});
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "server/GameService.h"
+#include "server/RequestGuard.h"
 
 namespace server {
 
@@ -85,7 +86,7 @@ ApiReply GameService::SaveStore(Context& ctx)
         return ApiReply::Fail(eApiCode::NOT_ALLOWED, "存档位置不可用");
     if (!mStory->Chapter(req->chapterid) || !mStory->HasNode(req->chapterid, req->conid))
         return ApiReply::Fail(eApiCode::NOT_FOUND, "存档位置的章节或节点不存在");
-    std::string title = req->title.substr(0, 96);
+    std::string title = RequestGuard::CutUtf8(req->title, 96);
     if (title.find_first_not_of(" \t\r\n") == std::string::npos)
         return ApiReply::Fail(eApiCode::BAD_PARAMS, "请输入存档名称");
     auto rows = mStates.ListSlots(ctx.uid);
@@ -98,7 +99,7 @@ ApiReply GameService::SaveStore(Context& ctx)
     row.index = req->index;
     row.lineid = ctx.lineid;
     row.title = title;
-    row.cont = req->cont.substr(0, 4096);
+    row.cont = RequestGuard::CutUtf8(req->cont, 4096);
     row.bgid = req->bgid;
     row.skyid = req->skyid;
     row.saved = ctx.nowMs / 1000;

@@ -143,4 +143,15 @@ bool RequestGuard::Remember(const std::string& sign, int64_t nowMs)
     return mSeen.emplace(sign, nowMs + 2 * mWindowMs).second;
 }
 
+std::string RequestGuard::CutUtf8(std::string_view text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return std::string(text);
+    size_t end = maxBytes;
+    // Back to the first byte of the character that straddles the cut.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(text.substr(0, end));
+}
+
 } // namespace server

@@ -47,6 +47,9 @@ public:
     static int PeekCmd(std::string_view rawQuery);
     // A decimal 32-bit integer and nothing else.
     static std::optional<int> ParseInt(std::string_view text);
+    // At most `maxBytes` of a UTF-8 text, cut before a character that would
+    // not fit whole (a byte cut could split one and store broken text).
+    static std::string CutUtf8(std::string_view text, size_t maxBytes);
 
 private:
     bool Remember(const std::string& sign, int64_t nowMs);

@@ -118,4 +118,26 @@ TEST(RequestGuardTest, SplitsFormBodiesAndRefusesRepeatedNames)
     EXPECT_FALSE(RequestGuard::SplitForm("=1", out));
 }
 
+TEST(RequestGuardTest, CutsTextsAtACharacterBoundary)
+{
+    struct Case {
+        const char* text;
+        size_t max;
+        const char* cut;
+    };
+    for (auto [text, max, cut] : std::initializer_list<Case> {
+             { "雨夜来客", 12, "雨夜来客" },  // exactly fits
+             { "雨夜来客", 11, "雨夜来" },    // the fourth character would be split
+             { "雨夜来客", 10, "雨夜来" },
+             { "ab雨", 3, "ab" },
+             { "😀x", 3, "" },                // a four-byte character never in part
+             { "plain ascii", 5, "plain" },
+             { "", 4, "" },
+         }) {
+        std::string got = RequestGuard::CutUtf8(text, max);
+        EXPECT_EQ(got, cut) << text << " " << max;
+        EXPECT_LE(got.size(), max);
+    }
+}
+
 } // namespace

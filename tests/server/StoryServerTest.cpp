@@ -319,6 +319,33 @@ TEST_F(StoryServerTest, SaveAndLoadRestoreThePosition)
     EXPECT_EQ(c.Call(50250).Data<std::vector<JStoreinfo>>().at(0).storeid, slot.storeid);
 }
 
+TEST_F(StoryServerTest, LongSaveTitlesAndTextsKeepWholeCharacters)
+{
+    ApiClient c = NewReader();
+    c.Call(50101, { { "replay", "0" } });
+    JReqStoreInfo save;
+    save.novelid = 3782;
+    save.chapterid = 101;
+    save.conid = 10102;
+    save.index = 1;
+    // Byte limits of 96 (title) and 4096 (text) that fall inside a
+    // three-byte character.
+    save.title = "a";
+    for (int i = 0; i < 33; ++i)
+        save.title += "雾";
+    save.cont = "ab";
+    while (save.cont.size() < 4200)
+        save.cont += "钟";
+    auto saved = c.Call(50251, { { "storeinfo", c.EncryptRecord(save) } });
+    ASSERT_TRUE(saved.Ok()) << saved.body;
+    auto slot = saved.Data<JStoreinfo>();
+    EXPECT_EQ(slot.title, save.title.substr(0, 94)) << "\"a\" and 31 whole characters";
+    const std::string& cont = slot.coninfo.cont;
+    EXPECT_EQ(cont.size(), 4094u) << "\"ab\" and whole characters only";
+    EXPECT_EQ(cont, save.cont.substr(0, cont.size()));
+    EXPECT_EQ(c.Call(50250).Data<std::vector<JStoreinfo>>().at(0).title, slot.title);
+}
+
 TEST_F(StoryServerTest, OneReaderCannotLoadAnothersSave)
 {
     ApiClient alice = NewReader();
