@@ -50,6 +50,9 @@ public:
     // Forgets the list (the panel is hiding).
     void Hide();
 
+    // The list answer: shows `list` (with the add entry in save mode).
+    void OnStoreList(std::vector<JStoreinfo> list);
+
     bool Saving() const { return mSaving; }
     bool Reading() const { return mReading; }
 
@@ -58,7 +61,6 @@ public:
     static bool IsGateSet(const JUnlockStoreInfo& info);
 
 private:
-    void OnStoreList(std::vector<JStoreinfo> list);
     void DOReadStoreBack(MsgBase& msg);
     void DOSaveStoreBack(MsgBase& msg);
     void OnUnlockStore(const JUnlockStoreInfo& info);
