@@ -523,6 +523,26 @@ void LogicRead::ReleaseHeldNode(int conid)
     mReadingTrigger(true);
 }
 
+void LogicRead::ApplyChosenLeadName(JConInfo& con, const JRoleName& lead) const
+{
+    QznUtils::ReplaceLeadName(con, lead, mRoleNameList);
+    if (lead.roleid <= 0 || lead.rolename.empty())
+        return;
+    auto chosen = std::find_if(mRoleNameList.begin(), mRoleNameList.end(), [&](const JRoleName& n) {
+        return n.roleid == lead.roleid && !n.rolename.empty();
+    });
+    if (chosen == mRoleNameList.end())
+        return;
+    // The lead speaks, and is named in the options, by the name the reader gave.
+    if (con.roledata.say.roleid == lead.roleid) {
+        con.roledata.say.name = chosen->rolename;
+    }
+    for (auto& option : con.optionlist)
+        for (size_t at = option.title.find(lead.rolename); at != std::string::npos;
+             at = option.title.find(lead.rolename, at + chosen->rolename.size()))
+            option.title.replace(at, lead.rolename.size(), chosen->rolename);
+}
+
 void LogicRead::StopHoldingNode(int conid)
 {
     if (!mHeldByNode || !mCurrCont || mCurrCont->conid != conid)
@@ -553,7 +573,7 @@ Task LogicRead::DoContentJob(JConInfo con)
 
     const auto& novel = GlobalGameConfig::Instance().mConfigData.CurrNovelInfo();
     if (novel)
-        QznUtils::ReplaceLeadName(con, novel->leadrole, mRoleNameList);
+        ApplyChosenLeadName(con, novel->leadrole);
     QznUtils::ApplyRevealedName(con, mRoleHideList);
     mCurrCont = con;
     mHeldByNode = HoldsOwnRelease(con);

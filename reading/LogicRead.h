@@ -124,6 +124,9 @@ private:
     void ShowSplash(const JChapterinfo& chapter, float seconds, std::function<void()> done);
     static JChapterinfo SplashChapterOf(const JChapterinfo& chapter);
     void ResetReadingState();
+    // The reader's name for the lead in the node's text, its speaker's name
+    // (when the lead speaks) and its options' titles.
+    void ApplyChosenLeadName(JConInfo& con, const JRoleName& lead) const;
 
     // ---- node actions and commits (LogicReadNodes.cpp) ----
     void DOCommitOPtion(MsgData<std::vector<int>>& msg);

@@ -315,4 +315,12 @@ TEST_F(SampleStoryReadingTest, FastReadingRunsToTheFirstChoiceWithItsBackground)
         UIRead::mReadState = eReadingState::Normal;
     }
     EXPECT_EQ(input->asked, 1) << "the naming in the first chapter asked for the name";
+    // From the naming on, the lead speaks under the name given (the story's proposal 炽念).
+    int spoken = 0;
+    for (const auto& con : recorder->shown)
+        if (con.roledata.say.roleid == 1 && con.chapterid == compiled.chapterIds.at("c1")) {
+            EXPECT_EQ(con.roledata.say.name, "炽念") << con.Cont();
+            ++spoken;
+        }
+    EXPECT_GT(spoken, 0);
 }

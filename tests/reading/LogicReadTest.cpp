@@ -1023,3 +1023,34 @@ TEST_F(ReadTest, AHeldNodeWhoseReleaseNeverComesStillHasAWayOn)
             ui->RegistMsg({ c.missingScreen });
     }
 }
+
+// The name the reader gave the lead is used wherever the story names the
+// lead afterwards: in the text, in the speaker's box and in options.
+TEST_F(ReadTest, TheLeadsChosenNameReplacesTheStorysName)
+{
+    JNovelInfo novel;
+    novel.leadrole = { 1, "陆沉" };
+    GlobalGameConfig::Instance().mConfigData.NovelInfo = novel;
+    JConInfo said = Node(1, eConType::Dialogue1, "我就是陆沉。");
+    said.roledata.say.roleid = 1;
+    said.roledata.say.name = "陆沉";
+    JConInfo other = Node(2, eConType::Dialogue1, "陆沉先生，请选吧。");
+    other.roledata.say.roleid = 2;
+    other.roledata.say.name = "沈青禾";
+    other.optype = 1;
+    other.optionlist = { JOption { 21, "跟陆沉走", 1 } };
+    AddChapter(Chapter(1, "c1.json"), { said, other });
+    JStartRead start;
+    start.chapterinfo = Chapter(1, "c1.json");
+    start.storeinfo.unlockrole = { 1, 2 };
+    start.storeinfo.renamerole = { JRoleName { 1, "炽念" } };
+    sender->SendMsg(MsgData<JStartRead>(ChannelLogic::ShowRead, start));
+    ASSERT_TRUE(UntilShown(1));
+    EXPECT_EQ(Shown()[0]->Con.Cont(), "我就是炽念。");
+    EXPECT_EQ(Shown()[0]->Con.roledata.say.name, "炽念");
+    Tap();
+    ASSERT_TRUE(UntilShown(2));
+    EXPECT_EQ(Shown()[1]->Con.Cont(), "炽念先生，请选吧。");
+    EXPECT_EQ(Shown()[1]->Con.roledata.say.name, "沈青禾") << "another speaker keeps their name";
+    EXPECT_EQ(Shown()[1]->Con.optionlist[0].title, "跟炽念走");
+}
