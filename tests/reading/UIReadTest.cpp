@@ -414,6 +414,25 @@ TEST_F(UIReadTest, WaitAndRepeatStatesStopTheArrowAndAutoReading)
     EXPECT_EQ(Nexts(), 0) << "repeat steps the node again instead of asking for the next";
 }
 
+// Nodes that go on by their own action hold taps, but fast and automatic
+// reading carry on past them; a reasoning checkpoint needs the reader.
+TEST_F(UIReadTest, ReadingByItselfCarriesOnPastNodesThatGoOnByThemselves)
+{
+    struct Case { eConType type; eNextState next; bool keeps; };
+    for (auto [type, next, keeps] : std::initializer_list<Case> { { eConType::Video3, eNextState::STATE_WAIT, true },
+             { eConType::NameEditr104, eNextState::STATE_WAIT, true }, { eConType::BranchPoint100, eNextState::STATE_REPEAT, true },
+             { eConType::Property103, eNextState::STATE_REPEAT, true }, { eConType::Reasoning21, eNextState::STATE_REPEAT, false } }) {
+        for (auto state : { eReadingState::Fast, eReadingState::Auto }) {
+            UIRead::mReadState = state;
+            Show(Line(5, 4, type));
+            EXPECT_EQ(panel->mNextState, next) << static_cast<int>(type);
+            EXPECT_FALSE(panel->NextPulsing());
+            EXPECT_EQ(panel->ReadState(), keeps ? state : eReadingState::Normal) << static_cast<int>(type);
+            RunFor(1);
+        }
+    }
+}
+
 TEST_F(UIReadTest, TheBackgroundIsAskedForAndFadedIn)
 {
     auto con = Line(1, 2);
