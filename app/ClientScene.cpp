@@ -12,6 +12,7 @@
 #include "companions/finish/LogicFinish.h"
 #include "companions/finish/UIFinish.h"
 #include "frontend/setting/UIGuide.h"
+#include "platform/share/UIShare.h"
 #include "frontend/setting/UIMaker.h"
 #include "frontend/setting/UISetting.h"
 #include "frontend/setting/UISystemM.h"
@@ -92,7 +93,6 @@ void BuildStandIns(Node* root, bool headless)
         return panel;
     };
     auto* map = screen("UIMapStandIn", { ChannelUI::UIMapState });
-    screen("UIShareStandIn", { ChannelUI::UIShowShare });
     auto* logic = Node::Create("LogicEntryStandIn", root)->AddComponent<LogicEntryStandIn>();
     logic->mPanels = { { ChannelLogic::LogicMapEntry, map } };
 }
@@ -186,6 +186,7 @@ void ClientScene::Build(const ClientOptions& options)
     UISystemM::RegisterDefaultPrefab();
     UIGuide::RegisterDefaultPrefab();
     UIMaker::RegisterDefaultPrefab();
+    UIShare::RegisterDefaultPrefab();
     AskTipHelper::RegisterDefaultPrefab();
     UICollectDebris::RegisterDefaultPrefab();
     UIDebris::RegisterDefaultPrefab();
@@ -309,6 +310,7 @@ void ClientScene::Build(const ClientOptions& options)
     Instantiate(UIMaker::PREFAB, gCanvas);
     Instantiate(UIGuide::PREFAB, gCanvas);
     Instantiate(UISetting::PREFAB, gCanvas);
+    Instantiate(UIShare::PREFAB, gCanvas);
     // The desktop's rewarded clip plays over every screen, under the dialogs and toasts.
     UIRewardTrailer::Create(gCanvas);
     Instantiate("Prefabs/ErrorUtils", gCanvas);

@@ -29,7 +29,10 @@ public:
     void exit(bool showTip) override { }
     bool hasNotch() override { return false; }
     void showAD(const std::string& sceneType) override;
-    void share(const std::string& shareJson) override { }
+    // The desktop has no share sheet: the title, the text and the picture's
+    // path go to the clipboard, then the reader is asked to confirm once the
+    // share is done; only that confirmation reports a share.
+    void share(const std::string& shareJson) override;
     void setSqliteMode(int32_t mode) override { }
     std::string getVersionCode() override { return "9"; }
     void showFaq() override { }
