@@ -79,12 +79,9 @@ void AutoplayExplorer::AnalysisMsg(MsgBase& msg)
         // The side story's first reading waits for a share: the reader shares.
         if (msg.ISShow()) {
             policy.Note("share");
+            // The desktop's share asks the reader to confirm the share is done
+            // (below); the platform reports it then.
             BridgeDwpo::Share("{}", static_cast<int>(eBridgeFlag::FLAG_SHARE_DLC_UNLOCK));
-            // The platform reports the share done once the reader has been away long enough.
-            Invoke([] {
-                if (Bridge::Instance)
-                    Bridge::Instance->OnNativeCall("shareSuc", "{}");
-            }, Bridge::SHARE_SUC_DURATION + 0.5);
         }
         break;
     case ChannelUI::UIShowDialogSure: {
@@ -95,6 +92,12 @@ void AutoplayExplorer::AnalysisMsg(MsgBase& msg)
         // A failed request asks to try again (a few times); the side story
         // asks where to begin. Any other dialog stops the path: reading
         // cannot go on past it.
+        // The desktop's share: confirmed once the reader has been away long enough.
+        if (dialog.FunSure && dialog.ShowText.find("分享完成后点击确定") != std::string::npos) {
+            auto sure = dialog.FunSure;
+            Invoke([sure] { sure(); }, Bridge::SHARE_SUC_DURATION + 0.5);
+            break;
+        }
         const bool retry = dialog.ShowText.find("重试") != std::string::npos && ++mRetries <= kMaxRetries;
         if (dialog.FunSure && (retry || (mLine > 0 && dialog.ShowFalse && !mLineStarted))) {
             mLineStarted = mLineStarted || !retry;
