@@ -81,6 +81,8 @@ int main(int argc, char** argv)
     GlobalPath::InitPersistentDataPath();
     FillNetEnvironment(dataDir);
     BridgePC::Channel = settings->channel;
+    BridgePC::QQGroupPage = settings->qqGroupPage;
+    BridgePC::QQChatPage = settings->qqChatPage;
     engine::BuiltinPictures::SetAssetsFolder(assetsDir);
 
     std::unique_ptr<engine::SdlBackend> window;

@@ -7,6 +7,8 @@ CommonInfos::CommonInfos(int cmdCode)
     : cmd(cmdCode)
 {
     const NetEnvironment& env = NetEnvironment::Instance();
+    chl = env.Channel;
+    novelid = env.NovelId;
     vc = env.GetVersionCode();
     vn = env.GetVersionName();
     mid = env.GetDeviceId();

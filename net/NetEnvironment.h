@@ -32,6 +32,8 @@ public:
     std::string BootstrapHost; // resource host of the server directory file
     std::string BootstrapFile; // its name: 32 hex characters + ".txt"
     std::string CaFile;        // CA bundle for a server with its own certificate; empty: the system's
+    std::string Channel = "hobev"; // the build's distribution channel ("chl" of every request)
+    int NovelId = 3782;            // the novel's id on the server ("novelid" of every request)
 
     // Device and platform.
     std::function<std::string()> VersionCode;     // platform bridge version code

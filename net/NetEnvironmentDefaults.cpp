@@ -15,6 +15,11 @@ void NetEnvironment::UseClientDefaults()
     env.BootstrapHost = settings.bootstrapHost;
     env.BootstrapFile = settings.bootstrapFile;
     env.CaFile = settings.caFile;
+    // Unset (empty or not positive) settings keep the built-in values.
+    if (!settings.channel.empty())
+        env.Channel = settings.channel;
+    if (settings.novelId > 0)
+        env.NovelId = settings.novelId;
     SYSTEM_DEFINE::INIT_URL = settings.versionCheckUrls;
 
     env.Reachability = [] {

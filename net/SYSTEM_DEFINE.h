@@ -13,6 +13,8 @@ public:
     // The directory in force; none until the bootstrap succeeds.
     static inline std::optional<JServerUrl> ServerUrlInfo;
     static constexpr const char* API_PATH = "/api/v2";
+    // The built-in channel; the build's own is the setting "channel"
+    // (NetEnvironment::Channel), which the requests and the menu use.
     static constexpr const char* DWPO_CHL = "hobev";
 
     static std::string GetGameUrl();

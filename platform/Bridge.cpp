@@ -251,6 +251,18 @@ bool Bridge::OpenQQGroup(const std::string* key, const std::string* uin)
 }
 
 void Bridge::OpenQQ(const std::string& qq) { Impl().openQQ(qq); }
+
+bool Bridge::CanOpenQQGroup()
+{
+    auto* pc = dynamic_cast<BridgePC*>(&Impl());
+    return !pc || !BridgePC::QQGroupPage.empty();
+}
+
+bool Bridge::CanOpenQQ()
+{
+    auto* pc = dynamic_cast<BridgePC*>(&Impl());
+    return !pc || !BridgePC::QQChatPage.empty();
+}
 void Bridge::ShowFaq() { Impl().showFaq(); }
 void Bridge::ShowMain() { Impl().showMain(); }
 void Bridge::SetSqlMode(int mode) { Impl().setSqliteMode(mode); }

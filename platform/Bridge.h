@@ -72,6 +72,10 @@ public:
     static std::string ExtMethod(int type, const std::string& para);
     static bool OpenQQGroup(const std::string* key, const std::string* uin);
     static void OpenQQ(const std::string& qq);
+    // Whether the platform can open the QQ group or chat page. On the desktop
+    // the pages are settings; a screen hides its QQ button when this is false.
+    static bool CanOpenQQGroup();
+    static bool CanOpenQQ();
     static void ShowFaq();
     static void ShowMain();
     static void SetSqlMode(int mode);

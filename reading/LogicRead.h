@@ -32,7 +32,7 @@ struct ReadCommitOption {
 class LogicRead : public LogicBase {
 public:
     static constexpr float FIRST_SHOW_CON_DELAY_TIME = 0.2f;
-    static constexpr int NOVEL_ID = 3782;
+    static constexpr int NOVEL_ID = 3782; // the built-in novel id; requests use the setting (NetEnvironment::NovelId)
     static constexpr int INIT_CACHE_COUNT = 3;
     static constexpr const char* INPUT_NAME_PROPOSAL = "炽念";
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "net/MsgHttpBack.h"
+#include "net/NetEnvironment.h"
 #include "net/commands/NetCommands.h"
 #include "reading/LogicRead.h"
 #include "startup/GlobalGameConfig.h"
@@ -479,7 +480,7 @@ void LogicRead::DOTopMenuClick(eReadTopMenuType type)
             return;
         }
         JReqStoreInfo store;
-        store.novelid = NOVEL_ID;
+        store.novelid = NetEnvironment::Instance().NovelId;
         store.branchid = mCurrChapterInfo.branchid;
         store.chapterid = mCurrChapterInfo.chapterid;
         store.conid = mCurrCont->pconid > 0 ? mCurrCont->pconid : mCurrCont->conid;

@@ -73,9 +73,13 @@ struct AppSettings {
     std::string rigPackageExtension;         // without the dot and the platform letter
     std::string caFile;                      // extra CA bundle for TLS; empty = the system's
     bool contentUpdate = true;               // fetch the content packages the version check offers
+    // The desktop's QQ web pages ("https://host/wpa/qunwpa", "https://host/msgrd");
+    // empty hides the buttons that would open them.
+    std::string qqGroupPage;
+    std::string qqChatPage;
     DS_JSON(bootstrapHost, bootstrapFile, versionCheckUrls, appKey, payloadKey, serverPublicKey, serverPublicKeyXml,
         channel, novelId, ads, analyticsId, analytics, resourceHostOld, resourceHostNew, storePages, partnerBuildId,
-        rigPackageExtension, caFile, contentUpdate)
+        rigPackageExtension, caFile, contentUpdate, qqGroupPage, qqChatPage)
 
     static engine::Result<AppSettings> FromJson(std::string_view text);
     // Reads and checks the file; the reason names the file, never a key.

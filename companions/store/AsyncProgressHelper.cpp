@@ -2,14 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "net/NetEnvironment.h"
 #include "net/commands/NetCommands.h"
 #include "story/StoreRecords.h"
 
 using engine::Log;
-
-namespace {
-constexpr int kNovelID = 3782;
-}
 
 void AsyncProgressHelper::OnDestroy()
 {
@@ -80,7 +77,7 @@ void AsyncProgressHelper::StartToAsync(bool needCheckTime)
 JReqStoreInfo AsyncProgressHelper::BuildRequest(const AsyncBean& bean)
 {
     JReqStoreInfo store;
-    store.novelid = kNovelID;
+    store.novelid = NetEnvironment::Instance().NovelId;
     store.chapterid = bean.chapterid;
     store.conid = bean.conid;
     store.branchid = bean.branchid;

@@ -18,7 +18,7 @@
 namespace {
 constexpr const char* kFirstLogin = "sp_first_login";
 
-bool IsOfficialChannel() { return std::string_view(SYSTEM_DEFINE::DWPO_CHL) == LogicMainMenu::CHANNEL_OFFICIAL; }
+bool IsOfficialChannel() { return NetEnvironment::Instance().Channel == LogicMainMenu::CHANNEL_OFFICIAL; }
 }
 
 void LogicMainMenu::Start()

@@ -7,6 +7,7 @@
 #include "engine/net/HttpClient.h"
 
 #include "net/payload/RequestSign.h"
+#include "startup/AppSettings.h"
 #include "tests/net/NetFixture.h"
 
 using testkit::NetTest;
@@ -74,6 +75,44 @@ TEST_F(HttpReqTest, SendsTheSignedQueryHeadersAndFormBody)
     EXPECT_EQ(r.body, "rootchapterid=7&opid=3%2C1%2C2&name=%E4%BE%A6%E6%8E%A2%20A");
     EXPECT_EQ(r.Param("model"), "Test Box");
     EXPECT_EQ(r.Param("name"), "侦探 A");
+}
+
+TEST_F(HttpReqTest, ChannelAndNovelAreTheSettingsWithTheBuiltInValuesAsDefaults)
+{
+    const AppSettings saved = AppSettings::Current();
+    struct Case {
+        const char* what;
+        std::string channel;
+        int novelId;
+        std::string chl;
+        std::string novelid;
+    };
+    for (const auto& c : std::vector<Case> {
+             { "settings", "steam", 42, "steam", "42" },
+             { "unset settings", "", 0, "hobev", "3782" },
+         }) {
+        AppSettings settings;
+        settings.appKey = kAppKey;
+        settings.channel = c.channel;
+        settings.novelId = c.novelId;
+        settings.Apply();
+        NetEnvironment::Reset();
+        NetEnvironment::UseClientDefaults();
+        EXPECT_EQ(NetEnvironment::Instance().Channel, c.chl) << c.what;
+        EXPECT_EQ(NetEnvironment::Instance().NovelId, std::stoi(c.novelid)) << c.what;
+        NetEnvironment::Instance().Reachability = [] { return eNetReachability::ViaLocalAreaNetwork; };
+        server.Reply(R"({"code":1,"msg":"","data":{"id":1}})");
+        size_t before = server.Requests().size();
+        MsgNetHttp::Create(50100)->Send(sender);
+        ASSERT_TRUE(RunUntilIdle()) << c.what;
+        auto seen = server.Requests();
+        ASSERT_EQ(seen.size(), before + 1) << c.what;
+        EXPECT_EQ(seen.back().Param("chl"), c.chl) << c.what;
+        EXPECT_EQ(seen.back().Param("novelid"), c.novelid) << c.what;
+        EXPECT_NE(seen.back().Header("User-Agent").find("/" + c.chl + "/"), std::string::npos) << c.what;
+    }
+    saved.Apply();
+    AesEncryptUtil::SetPayloadKey(kPayloadKey);
 }
 
 TEST_F(HttpReqTest, UserAndLineIdFollowTheConfiguration)

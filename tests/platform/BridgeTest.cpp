@@ -165,6 +165,26 @@ TEST_F(BridgeTest, DesktopLoginOpensTheAccountPanelOrAsksForSteam)
     EXPECT_EQ(pc.getVersionCode(), "9");
 }
 
+TEST_F(BridgeTest, OnTheDesktopAQQButtonShowsOnlyWithItsPage)
+{
+    struct Case {
+        std::string group, chat;
+        bool canGroup, canChat;
+    };
+    for (const auto& c : std::vector<Case> {
+             { "", "", false, false },
+             { "https://qq.example/wpa/qunwpa", "", true, false },
+             { "", "https://qq.example/msgrd", false, true },
+         }) {
+        BridgePC::QQGroupPage = c.group;
+        BridgePC::QQChatPage = c.chat;
+        EXPECT_EQ(Bridge::CanOpenQQGroup(), c.canGroup) << c.group;
+        EXPECT_EQ(Bridge::CanOpenQQ(), c.canChat) << c.chat;
+    }
+    BridgePC::QQGroupPage.clear();
+    BridgePC::QQChatPage.clear();
+}
+
 TEST_F(BridgeTest, QQPagesOpenInTheBrowserWithEscapedValues)
 {
     std::vector<std::string> opened;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -58,14 +59,46 @@ TEST_F(ErrorUtilsTest, EachExceptionIsWrittenShownAndReportedOnce)
     EXPECT_EQ(files[0].extension(), ".txt");
     EXPECT_EQ(files[0].stem().string().size(), 10u); // yyyy-MM-dd
     std::string written = testkit::ReadAll(files[0]);
-    EXPECT_NE(written.find("[exception message]:读取章节失败\n[stack trace]:\n[time]:"), std::string::npos);
-    EXPECT_NE(written.find("[exception message]:worker broke\n"), std::string::npos);
+    // The stack is where the exception was logged: the test's own body, named.
+    const std::string head = "[exception message]:读取章节失败\n[stack trace]:#0 ";
+    size_t at = written.find(head);
+    ASSERT_NE(at, std::string::npos) << written;
+    size_t end = written.find("\n[time]:", at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string stack = written.substr(at + head.size() - 3, end - (at + head.size() - 3));
+    EXPECT_NE(stack.find("TestBody"), std::string::npos) << stack;
+    EXPECT_EQ(stack.find("engine::Log::"), std::string::npos) << "the logger's own frames are left out: " << stack;
+    EXPECT_LE(stack.size(), ErrorUtils::MAX_STACK_BYTES);
+    EXPECT_LE(std::count(stack.begin(), stack.end(), '\n') + 1, ErrorUtils::MAX_STACK_FRAMES);
+    EXPECT_NE(written.find("[exception message]:worker broke\n[stack trace]:#0 "), std::string::npos) << "a worker's stack is its own";
     EXPECT_NE(written.find("[type]:Exception\n"), std::string::npos);
     auto seen = server.Requests();
     EXPECT_EQ(seen[0].Param("cmd"), "1301");
     EXPECT_EQ(seen[0].Param("errordata").rfind("[exception message]:读取章节失败", 0), 0u);
     EXPECT_TRUE(reporter->ISDisplay());
     EXPECT_EQ(log.Count("Handler错误处理"), 2);
+}
+
+namespace errorstack {
+// A deep stack: each level is a frame of its own (a named, exported function).
+std::string StackAtDepth(int depth)
+{
+    if (depth == 0)
+        return ErrorUtils::CaptureStack();
+    std::string s = StackAtDepth(depth - 1);
+    volatile int keep = depth; // not a tail call
+    (void)keep;
+    return s;
+}
+}
+
+TEST(ErrorUtilsStackTest, ADeepStackIsCutToItsBounds)
+{
+    std::string stack = errorstack::StackAtDepth(200);
+    EXPECT_EQ(stack.rfind("#0 ", 0), 0u) << stack;
+    EXPECT_EQ(std::count(stack.begin(), stack.end(), '\n') + 1, ErrorUtils::MAX_STACK_FRAMES);
+    EXPECT_LE(stack.size(), ErrorUtils::MAX_STACK_BYTES);
+    EXPECT_NE(stack.find("StackAtDepth"), std::string::npos) << stack;
 }
 
 TEST(GameControllerScriptTest, DeviceInformationListsEveryLineInOrder)
