@@ -127,7 +127,8 @@ void UISetting::DoShow(const MsgSetting& msg)
     Show(mBtnLogout, !reading && !volumeOnly && loggedIn);
     Show(mBtnDelete,
         msg.IntoType == INTO_MENU && loggedIn && (!IsAndroid() || Bridge::GetSubChannel() == "bilibili"));
-    Show(mBtnQQGroup, !GlobalGameConfig::Instance().ISAndroidCheck());
+    // Hidden too where the platform has no group page to open (a desktop without the setting).
+    Show(mBtnQQGroup, !GlobalGameConfig::Instance().ISAndroidCheck() && Bridge::CanOpenQQGroup());
     mStoreInfo = msg.StoreInfo;
     mConInfo = msg.ConInfo;
     LoadVolumes();

@@ -65,7 +65,7 @@ void UISystemM::DoShow(const MsgSystemM& msg)
     }
     Display();
     if (mBtnQQGroup)
-        mBtnQQGroup->GetNode()->SetActive(!GlobalGameConfig::Instance().ISAppleCheck());
+        mBtnQQGroup->GetNode()->SetActive(!GlobalGameConfig::Instance().ISAppleCheck() && Bridge::CanOpenQQGroup());
     engine::Node::MarkSceneDirty();
 }
 

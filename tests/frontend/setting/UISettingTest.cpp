@@ -215,6 +215,14 @@ TEST_F(SettingTest, TheButtonsAndFrameFollowWhereTheSettingsWereOpened)
     GlobalGameConfig::Instance().mConfigData.config->isandroidcheck = 1;
     Open(0);
     EXPECT_FALSE(Shown(setting->mBtnQQGroup)) << "the group is hidden while the store reviews the build";
+    // On the desktop the group's page is a setting: no page, no button.
+    GlobalGameConfig::Instance().mConfigData.config->isandroidcheck = 0;
+    for (const std::string page : { "", "https://qq.example/wpa/qunwpa" }) {
+        BridgePC::QQGroupPage = page;
+        Open(0);
+        EXPECT_EQ(Shown(setting->mBtnQQGroup), !page.empty()) << "page \"" << page << "\"";
+    }
+    BridgePC::QQGroupPage.clear();
 }
 
 TEST_F(SettingTest, VolumesComeFromThePreferencesAndGoToThePlayers)
