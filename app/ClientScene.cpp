@@ -6,7 +6,6 @@
 #include "app/HeadlessReader.h"
 #include "app/WindowAutoReader.h"
 
-#include "companions/LogicEntryStandIn.h"
 #include "companions/dialy/LogicDialy.h"
 #include "companions/dialy/UIDialy.h"
 #include "companions/finish/LogicFinish.h"
@@ -23,6 +22,8 @@
 #include "companions/attr/UIAttrChange.h"
 #include "companions/attr/UIReasonNote.h"
 #include "companions/debris/LogicDebris.h"
+#include "companions/map/LogicMap.h"
+#include "companions/map/UIMap.h"
 #include "companions/debris/UICollectDebris.h"
 #include "companions/debris/UIDebris.h"
 #include "companions/name/UIInputName.h"
@@ -81,21 +82,6 @@ using engine::Node;
 namespace {
 
 Node* gCanvas = nullptr;
-
-// The companion screens still to be built, each a stand-in under the real
-// screen's ids that shows what it got and hands control back where the real
-// screen would. Headless they print and answer for the reader at once.
-void BuildStandIns(Node* root, bool headless)
-{
-    auto screen = [headless](const char* name, std::vector<uint16_t> ids) {
-        auto* panel = UIStandIn::Create<UIScreenStandIn>(gCanvas, name, headless);
-        panel->mScreenIds = std::move(ids);
-        return panel;
-    };
-    auto* map = screen("UIMapStandIn", { ChannelUI::UIMapState });
-    auto* logic = Node::Create("LogicEntryStandIn", root)->AddComponent<LogicEntryStandIn>();
-    logic->mPanels = { { ChannelLogic::LogicMapEntry, map } };
-}
 
 // The diary and its log. A run without a reader takes the way on at a
 // section's end by itself.
@@ -164,6 +150,17 @@ void BuildAttr(Node* root)
     Instantiate(UIAttrChange::PREFAB, gCanvas);
 }
 
+// The character map and its logic.
+void BuildMap(Node* root)
+{
+    auto* logic = Node::Create("LogicMap", root)->AddComponent<LogicMap>();
+    if (Node* mapNode = Instantiate(UIMap::PREFAB, gCanvas))
+        if (auto* panel = mapNode->GetComponent<UIMap>()) {
+            logic->mUI = panel;
+            panel->mLogic = logic;
+        }
+}
+
 } // namespace
 
 Node* ClientScene::Canvas() { return gCanvas; }
@@ -194,6 +191,7 @@ void ClientScene::Build(const ClientOptions& options)
     UIAttr::RegisterDefaultPrefab();
     UIReasonNote::RegisterDefaultPrefab();
     UIAttrChange::RegisterDefaultPrefab();
+    UIMap::RegisterDefaultPrefab();
     UINotchBase::HasNotch = [] { return Bridge::HasNotch(); };
     LogicEntry::SkipIntro = options.skipIntro;
 
@@ -264,6 +262,7 @@ void ClientScene::Build(const ClientOptions& options)
     const bool noReader = options.headless || options.autoplay;
     BuildDebris(root, noReader);
     BuildAttr(root);
+    BuildMap(root);
     // Questioning rounds, their banners over them (and over the clue panel).
     // A run without a reader answers them and retries a lost one by itself.
     const auto mode = AutoplayPolicy::ModeNamed(options.autoplayMode).value_or(AutoplayPolicy::eMode::First);
@@ -285,7 +284,6 @@ void ClientScene::Build(const ClientOptions& options)
         if (auto* tip = tipNode->GetComponent<AskTipHelper>())
             tip->mAutoRetry = noReader;
     BuildSceneEffects();
-    BuildStandIns(root, noReader);
     // The save slots over the menus that open them, the naming panel over the slots.
     if (Node* storeNode = Instantiate(UIStoreNew::PREFAB, gCanvas))
         if (auto* store = storeNode->GetComponent<UIStoreNew>()) {
