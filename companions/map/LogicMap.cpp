@@ -30,6 +30,8 @@ void LogicMap::DOShowMap(MsgBase& msg)
 {
     mRoleNameList = msg.As<MsgLogicMap>().RoleNameList;
     StopShow();
+    // The panel is told at once (not queued behind this message), so its
+    // row is empty before the answer can fill it.
     SendMsg(MsgData<bool>(ChannelUI::UIMapState, true));
     RequestMap();
     MsgUITopMenuPoint point;

@@ -42,6 +42,8 @@ void UIMap::AnalysisMsg(MsgBase& msg)
     case ChannelUI::UIMapState: {
         auto* state = msg.TryAs<MsgData<bool>>();
         if (state ? state->data : msg.ISShow()) {
+            // Every opening starts from an empty row.
+            ClearContent();
             if (mTitleBase)
                 mTitleBase->setBaseTitleUI([this] { Hide(); }, eBaseTitleUIType::TITLE_TYPE_MAP);
             Display();
@@ -127,7 +129,7 @@ std::string UIMap::RigPath(const std::string& spinecover)
 void UIMap::OnRig(int serial, const ResKeyObject& loaded)
 {
     // A rig for a character no longer picked, or after the map hid, is dropped.
-    if (serial != mRigSerial || !ISDisplay() || loaded.first != mWantedRig)
+    if (serial != mRigSerial || !ISDisplay() || mWantedRig.empty())
         return;
     mWantedRig.clear();
     RemoveRig();
@@ -197,6 +199,11 @@ void UIMap::Hide()
         mLogic->StopShow();
     UIBase::Hide();
     StopAllCoroutines();
+    ClearContent();
+}
+
+void UIMap::ClearContent()
+{
     mScrollTween.Kill();
     ClearDetails();
     for (auto* item : mItems)

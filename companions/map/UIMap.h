@@ -79,6 +79,7 @@ private:
     void ShowRig(const JRoleInfo& role, std::shared_ptr<const engine::RigData> rig);
     void RemoveRig();
     void ClearDetails();
+    void ClearContent();
     void ScrollTo(float target);
 
     std::vector<ItemMapHelper*> mItems;

@@ -63,15 +63,15 @@ void UIMap::RegisterDefaultPrefab()
         // The picked character: details on the left, the rig on the right.
         auto* details = MakeNode("Details", content, { 0, 1 }, { 420, -200 }, { 700, 380 });
         MakeImage(details, UIPictures::Get("Common/panel_frame"));
-        panel->mTVRoleName = MakeLabel("TVRoleName", details, { 0, 1 }, { 330, -60 }, { 600, 64 }, 48, engine::eAlignment::MiddleLeft);
+        panel->mTVRoleName = MakeLabel("TVRoleName", details, { 0, 1 }, { 370, -60 }, { 600, 64 }, 48, engine::eAlignment::MiddleLeft);
         panel->mTVRoleName->SetColor(Hex(DwpoColor::C_CB9467));
-        panel->mTVAge = MakeLabel("TVAge", details, { 0, 1 }, { 330, -115 }, { 600, 44 }, 30, engine::eAlignment::MiddleLeft);
+        panel->mTVAge = MakeLabel("TVAge", details, { 0, 1 }, { 370, -115 }, { 600, 44 }, 30, engine::eAlignment::MiddleLeft);
         panel->mTVAge->SetColor(Hex(DwpoColor::C_DDDDDD));
-        panel->mTVSkuName = MakeLabel("TVSkuName", details, { 0, 1 }, { 330, -160 }, { 600, 44 }, 30, engine::eAlignment::MiddleLeft);
+        panel->mTVSkuName = MakeLabel("TVSkuName", details, { 0, 1 }, { 370, -160 }, { 600, 44 }, 30, engine::eAlignment::MiddleLeft);
         panel->mTVSkuName->SetColor(Hex(DwpoColor::C_EB6877));
-        panel->mTVSkuIntro = MakeLabel("TVSkuIntro", details, { 0, 1 }, { 330, -270 }, { 600, 160 }, 28, engine::eAlignment::UpperLeft);
+        panel->mTVSkuIntro = MakeLabel("TVSkuIntro", details, { 0, 1 }, { 370, -270 }, { 600, 160 }, 28, engine::eAlignment::UpperLeft);
         panel->mTVSkuIntro->SetColor(Hex(DwpoColor::C_DDDDDD));
-        panel->mPanelRole = MakeNode("PanelRole", content, { 0.5f, 0.5f }, { 420, 40 }, { 600, 640 });
+        panel->mPanelRole = MakeNode("PanelRole", content, { 0.5f, 0.5f }, { 420, -130 }, { 600, 640 });
 
         // The row of portraits along the bottom.
         auto* view = MakeNode("ScrollView", content, { 0.5f, 0 }, { 0, 190 }, { 1560, kItemHeight * 1.15f });
