@@ -37,28 +37,12 @@ void UIScreenStandIn::AnalysisMsg(MsgBase& msg)
 {
     switch (msg.MsgId) {
     case ChannelUI::UIShowAskTip: DoShowAskTip(msg); break;
-    case ChannelUI::UIShowAttrChange: DoShowAttrChange(msg); break;
-    case ChannelUI::UIShowReasonNote: ShowOrHide(msg, "推理笔记"); break;
-    case ChannelUI::UIShowCollectDebris: DoShowCollectDebris(msg); break;
     case ChannelUI::UIShowMaker: DoShowMaker(msg); break;
     case ChannelUI::UIShowShare: DoShowShare(msg); break;
     case ChannelUI::UISettingState: DoShowSetting(msg); break;
     case ChannelUI::UISystemState: DoShowSystem(msg); break;
-    case ChannelUI::UIMapState: ShowOrHide(msg, "人物图鉴"); break;
     case ChannelUI::UIFinishState: DoShowFinish(msg); break;
-    case ChannelUI::UIDialyState: DoShowDialy(msg); break;
     case ChannelUI::UIShowGuide: DoShowGuide(msg); break;
-    default: LogUnhandled(msg); break;
-    }
-}
-
-void UIScreenStandIn::ShowEntry(MsgBase& msg)
-{
-    switch (msg.MsgId) {
-    case ChannelLogic::LogicAttrEntry: DoShowAttrEntry(msg); break;
-    case ChannelLogic::LogicMapEntry: DoShowMapEntry(msg); break;
-    case ChannelLogic::LogicDialyEntry: DoShowDialyEntry(msg); break;
-    case ChannelLogic::LogicDebrisEntry: DoShowDebrisEntry(msg); break;
     default: LogUnhandled(msg); break;
     }
 }
@@ -67,17 +51,6 @@ void UIScreenStandIn::Show(uint16_t id, StandInCard card)
 {
     mShownId = id;
     ShowCard(std::move(card));
-}
-
-void UIScreenStandIn::SendNextContent() { SendMsg(static_cast<uint16_t>(ChannelLogic::NextContent)); }
-
-void UIScreenStandIn::ShowOrHide(MsgBase& msg, const char* title)
-{
-    if (!msg.ISShow()) {
-        HideCard();
-        return;
-    }
-    Show(msg.MsgId, StandInCard(title));
 }
 
 // ---- reading ----
@@ -109,32 +82,6 @@ void UIScreenStandIn::DoShowAskTip(MsgBase& msg)
     Show(msg.MsgId, std::move(card));
 }
 
-void UIScreenStandIn::DoShowAttrChange(MsgBase& msg)
-{
-    auto& change = msg.As<MsgUIAttrChange>();
-    if (change.skulist.empty())
-        return;
-    StandInCard card("属性变化", {}, "");
-    for (const auto& sku : change.skulist)
-        card.lines.push_back((sku.rolename.empty() ? "" : sku.rolename + " ") + sku.skuname + (sku.op == 1 ? "-" : "+")
-            + Num(sku.num));
-    card.closeAfter = NOTE_SECONDS;
-    Show(msg.MsgId, std::move(card));
-}
-
-void UIScreenStandIn::DoShowCollectDebris(MsgBase& msg)
-{
-    auto& debris = msg.As<MsgCollectDebris>();
-    if (!debris.Show) {
-        HideCard();
-        return;
-    }
-    // The reader goes on once the fragment is taken.
-    StandInCard card("碎片", { "碎片 " + Num(debris.DebrisID), Where(debris.ChapterID, debris.ConID) }, "收集");
-    card.onClose = [this] { SendMsg(static_cast<uint16_t>(ChannelLogic::CollectDebrisDone)); };
-    Show(msg.MsgId, std::move(card));
-}
-
 void UIScreenStandIn::DoShowFinish(MsgBase& msg)
 {
     auto& finish = msg.As<MsgUIFinish>();
@@ -161,61 +108,6 @@ void UIScreenStandIn::DoShowFinish(MsgBase& msg)
 }
 
 // ---- screens of the top menu and the menus ----
-
-void UIScreenStandIn::DoShowDialyEntry(MsgBase& msg)
-{
-    mDialyEntry = std::static_pointer_cast<MsgLogicDialy>(msg.As<MsgLogicDialy>().shared_from_this());
-    SendMsg(MsgData<bool>(ChannelUI::UIDialyState, true));
-}
-
-void UIScreenStandIn::DoShowDialy(MsgBase& msg)
-{
-    if (!msg.As<MsgData<bool>>().data) {
-        HideCard();
-        return;
-    }
-    StandInCard card("日记");
-    if (auto entry = mDialyEntry) {
-        card.lines = { entry->CurrChapterInfo.title, entry->TypeWrite ? "本节读完" : "日志" };
-        // A section just read: the diary's continue reads on.
-        if (entry->TypeWrite) {
-            card.button = "继续";
-            card.onClose = [this] { SendNextContent(); };
-        }
-    }
-    mDialyEntry.reset();
-    Show(msg.MsgId, std::move(card));
-}
-
-void UIScreenStandIn::DoShowDebrisEntry(MsgBase& msg)
-{
-    auto& debris = msg.As<MsgUIDebris>();
-    if (!debris.Show) {
-        HideCard();
-        return;
-    }
-    StandInCard card("线索", { Where(debris.ChapterID, debris.ConID) });
-    // At a reasoning node the story waits for a deduction; with no way to
-    // make one here, closing the panel reads on as a correct one would.
-    if (debris.NeedAny) {
-        card.lines.push_back("推理");
-        card.button = "继续";
-        card.onClose = [this] { SendNextContent(); };
-    }
-    Show(msg.MsgId, std::move(card));
-}
-
-void UIScreenStandIn::DoShowAttrEntry(MsgBase& msg)
-{
-    auto& names = msg.As<MsgData<std::vector<JRoleName>>>().data;
-    Show(msg.MsgId, StandInCard("属性", { "角色名 " + Num(static_cast<int>(names.size())) }));
-}
-
-void UIScreenStandIn::DoShowMapEntry(MsgBase& msg)
-{
-    auto& map = msg.As<MsgLogicMap>();
-    Show(msg.MsgId, StandInCard("人物图鉴", { "角色名 " + Num(static_cast<int>(map.RoleNameList.size())) }));
-}
 
 void UIScreenStandIn::OfferSlots(StandInCard& card, bool canSave, const JReqStoreInfo& place, const JConInfo& node)
 {

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "companions/LogicEntryStandIn.h"
 #include "companions/UIScreenStandIn.h"
 #include "framework/StoryMsgRecords.h"
 #include "tests/framework/PanelTest.h"
@@ -48,14 +47,6 @@ protected:
     {
         auto* panel = UIStandIn::Create<UIScreenStandIn>(canvasNode, "ScreenStandIn", headless);
         panel->mScreenIds = std::move(ids);
-        return panel;
-    }
-    // A panel for a screen that the controller opens by a logic entry.
-    UIScreenStandIn* EntryScreen(uint16_t entryId, std::vector<uint16_t> ids, bool headless)
-    {
-        auto* panel = Screen(std::move(ids), headless);
-        auto* logic = engine::Node::Create("LogicEntryStandIn", panel->GetNode())->AddComponent<LogicEntryStandIn>();
-        logic->mPanels = { { entryId, panel } };
         return panel;
     }
     void Send(std::shared_ptr<MsgBase> msg) { sender->SendMsg(std::move(msg)); }

@@ -20,7 +20,6 @@ using Make = std::function<std::shared_ptr<MsgBase>(int& calls)>;
 struct Case {
     const char* name;
     std::vector<uint16_t> ids; // the screen's UI ids
-    uint16_t entry;            // the logic entry that opens it, or 0
     Make make;
     uint16_t sent;      // the logic message handed back, or 0
     int window;         // continuations once the reader closed it
@@ -46,26 +45,6 @@ Make Finish(bool goesOn)
     };
 }
 
-Make Dialy(bool typeWrite)
-{
-    return [typeWrite](int&) {
-        MsgLogicDialy dialy;
-        dialy.CurrChapterInfo.title = "雨夜来客";
-        dialy.Type = typeWrite ? 1 : 0;
-        dialy.TypeWrite = typeWrite;
-        return Ptr(dialy);
-    };
-}
-
-Make Debris(bool needAny)
-{
-    return [needAny](int&) {
-        MsgUIDebris debris;
-        debris.NeedAny = needAny;
-        return Ptr(debris);
-    };
-}
-
 Make AskTip(eAskTipType type)
 {
     return [type](int& calls) {
@@ -85,36 +64,16 @@ const std::vector<Case>& Cases()
 {
     using namespace ChannelUI;
     static const std::vector<Case> cases = {
-        { "clue fragment", { UIShowCollectDebris }, 0, Plain(MsgCollectDebris()), ChannelLogic::CollectDebrisDone, 1, 1, false },
-        { "ending the story goes on from", { UIFinishState }, 0, Finish(true), 0, 1, 1, false },
-        { "ending of the story", { UIFinishState }, 0, Finish(false), ChannelLogic::MenuShow, 1, 0, false },
-        { "diary after a section", { UIDialyState }, ChannelLogic::LogicDialyEntry, Dialy(true), ChannelLogic::NextContent, 1, 1, false },
-        { "diary from the menu", { UIDialyState }, ChannelLogic::LogicDialyEntry, Dialy(false), ChannelLogic::NextContent, 0, 0, false },
-        { "clues at a reasoning node", {}, ChannelLogic::LogicDebrisEntry, Debris(true), ChannelLogic::NextContent, 1, 1, false },
-        { "clues from the menu", {}, ChannelLogic::LogicDebrisEntry, Debris(false), ChannelLogic::NextContent, 0, 0, false },
-        { "questioning failed", { UIShowAskTip }, 0, AskTip(eAskTipType::ASK_TIP_TYPE_FAIL), ChannelLogic::RetryAsk, 1, 1, false },
-        { "reasoning banner", { UIShowAskTip }, 0, AskTip(eAskTipType::ASK_TIP_TYPE_REASON), 0, 1, 1, true },
-        { "questioning starts", { UIShowAskTip }, 0, AskTip(eAskTipType::ASK_TIP_TYPE_START), 0, 0, 0, true },
-        { "attribute changes", { UIShowAttrChange }, 0, [](int&) {
-              MsgUIAttrChange change;
-              JSkuInfo sku;
-              sku.rolename = "沈青禾";
-              sku.skuname = "好感";
-              sku.num = 1;
-              change.skulist.push_back(sku);
-              return Ptr(change);
-          },
-            0, 0, 0, true },
-        { "character map", { UIMapState }, 0, Plain(MsgBaseUI(UIMapState)), 0, 0, 0, false },
-        { "character map entry", {}, ChannelLogic::LogicMapEntry, Plain(MsgLogicMap()), 0, 0, 0, false },
-        { "attributes entry", {}, ChannelLogic::LogicAttrEntry,
-            Plain(MsgData<std::vector<JRoleName>>(ChannelLogic::LogicAttrEntry, {})), 0, 0, 0, false },
-        { "settings", { UISettingState }, 0, Plain(MsgSetting()), 0, 0, 0, false },
-        { "system menu", { UISystemState }, 0, Plain(MsgSystemM()), 0, 0, 0, false },
-        { "reasoning notes", { UIShowReasonNote }, 0, Plain(MsgBaseUI(UIShowReasonNote)), 0, 0, 0, false },
-        { "credits", { UIShowMaker }, 0, Plain(MsgMaker()), 0, 0, 0, false },
-        { "share", { UIShowShare }, 0, Plain(MsgShare()), 0, 0, 0, false },
-        { "guide", { UIShowGuide }, 0, Plain(MsgData<eGuideType>(UIShowGuide, eGuideType::TYPE_DEBRIS)), 0, 0, 0, false },
+        { "ending the story goes on from", { UIFinishState }, Finish(true), 0, 1, 1, false },
+        { "ending of the story", { UIFinishState }, Finish(false), ChannelLogic::MenuShow, 1, 0, false },
+        { "questioning failed", { UIShowAskTip }, AskTip(eAskTipType::ASK_TIP_TYPE_FAIL), ChannelLogic::RetryAsk, 1, 1, false },
+        { "reasoning banner", { UIShowAskTip }, AskTip(eAskTipType::ASK_TIP_TYPE_REASON), 0, 1, 1, true },
+        { "questioning starts", { UIShowAskTip }, AskTip(eAskTipType::ASK_TIP_TYPE_START), 0, 0, 0, true },
+        { "settings", { UISettingState }, Plain(MsgSetting()), 0, 0, 0, false },
+        { "system menu", { UISystemState }, Plain(MsgSystemM()), 0, 0, 0, false },
+        { "credits", { UIShowMaker }, Plain(MsgMaker()), 0, 0, 0, false },
+        { "share", { UIShowShare }, Plain(MsgShare()), 0, 0, 0, false },
+        { "guide", { UIShowGuide }, Plain(MsgData<eGuideType>(UIShowGuide, eGuideType::TYPE_DEBRIS)), 0, 0, 0, false },
     };
     return cases;
 }
@@ -126,7 +85,7 @@ protected:
     UIBase* Build(const Case& c, bool headless)
     {
         catcher->got.clear();
-        UIBase* panel = c.entry ? EntryScreen(c.entry, c.ids, headless) : Screen(c.ids, headless);
+        UIBase* panel = Screen(c.ids, headless);
         RunFrames(1);
         return panel;
     }
