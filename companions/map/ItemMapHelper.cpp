@@ -5,13 +5,16 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
+#include "framework/DwpoColor.h"
 
 void ItemMapHelper::SetData(const JRoleInfo& info, engine::ToggleGroup* group, std::function<void(JRoleInfo&)> select)
 {
     mCurrInfo = info;
     mActionSelect = std::move(select);
-    if (mTVName)
+    if (mTVName) {
         mTVName->SetText(info.rolename);
+        mTVName->SetColor(DwpoColor::GetColor(info.unlock == 1 ? DwpoColor::C_DDDDDD : DwpoColor::C_999999));
+    }
     if (mIVRole) {
         // Locked characters are shown as a dark silhouette.
         mIVRole->SetColor(info.unlock == 1 ? engine::Color::White() : engine::Color { 0.25f, 0.25f, 0.28f, 1 });
