@@ -1,5 +1,7 @@
 #include "app/ClientScene.h"
 
+#include <functional>
+
 #include "app/AutoplayExplorer.h"
 #include "app/AutoplayPolicy.h"
 #include "app/HeadlessReadView.h"
@@ -119,19 +121,23 @@ Node* Instantiate(const char* name, Node* parent)
 }
 
 // The clue screens: the collect panel and the clue panel with its logic. A
-// run without a reader collects every fragment and reasons by itself.
-void BuildDebris(Node* root, bool noReader)
+// run without a reader collects every fragment and reasons by itself. The
+// answer says whether one of them is open over the reading screen.
+std::function<bool()> BuildDebris(Node* root, bool noReader)
 {
+    UICollectDebris* collect = nullptr;
     if (Node* collectNode = Instantiate(UICollectDebris::PREFAB, gCanvas))
-        if (auto* collect = collectNode->GetComponent<UICollectDebris>())
+        if ((collect = collectNode->GetComponent<UICollectDebris>()))
             collect->mAutoCollect = noReader;
     auto* logic = Node::Create("LogicDebris", root)->AddComponent<LogicDebris>();
     logic->mAutoReason = noReader;
+    UIDebris* panel = nullptr;
     if (Node* debrisNode = Instantiate(UIDebris::PREFAB, gCanvas))
-        if (auto* panel = debrisNode->GetComponent<UIDebris>()) {
+        if ((panel = debrisNode->GetComponent<UIDebris>())) {
             logic->mUI = panel;
             panel->mLogic = logic;
         }
+    return [collect, panel] { return (collect && collect->ISDisplay()) || (panel && panel->ISDisplay()); };
 }
 
 // The attribute page, the reasoning notes (over the clue panel, which opens
@@ -240,6 +246,7 @@ void ClientScene::Build(const ClientOptions& options)
     // With a window the reader reads on the reading screen (an auto-read
     // run there reads by itself on it); a headless run reads through the view
     // that prints each line. Only one view may serve the controller.
+    WindowAutoReader* autoReader = nullptr;
     if (options.headless) {
         auto* readView = Node::Create("UIRead", gCanvas)->AddComponent<HeadlessReadView>();
         readView->mLogic = logicRead;
@@ -254,13 +261,15 @@ void ClientScene::Build(const ClientOptions& options)
         }
         Node* optionNode = Instantiate(UIOption::PREFAB, gCanvas);
         if (options.autoplay) {
-            auto* autoReader = Node::Create("WindowAutoReader", root)->AddComponent<WindowAutoReader>();
+            autoReader = Node::Create("WindowAutoReader", root)->AddComponent<WindowAutoReader>();
             autoReader->mRead = readNode->GetComponent<UIRead>();
             autoReader->mOption = optionNode ? optionNode->GetComponent<UIOption>() : nullptr;
         }
     }
     const bool noReader = options.headless || options.autoplay;
-    BuildDebris(root, noReader);
+    auto clueScreenOpen = BuildDebris(root, noReader);
+    if (autoReader)
+        autoReader->mCovered = clueScreenOpen;
     BuildAttr(root);
     BuildMap(root);
     // Questioning rounds, their banners over them (and over the clue panel).

@@ -56,7 +56,7 @@ void WindowAutoReader::AnalysisMsg(MsgBase& msg)
 
 void WindowAutoReader::Update()
 {
-    if (!mRead || !mRead->IsDisplayed())
+    if (!mRead || !mRead->IsDisplayed() || (mCovered && mCovered()))
         return;
     if (mChoiceShownAt >= 0) {
         if (!mChoiceTaken && engine::Time::time - mChoiceShownAt >= kChoiceSeconds)

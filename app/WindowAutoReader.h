@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "framework/UIBase.h"
 
 class UIOption;
@@ -15,6 +17,9 @@ class WindowAutoReader : public UIBase {
 public:
     UIRead* mRead = nullptr;
     UIOption* mOption = nullptr;
+    // Whether a screen over the reading one works for the reader now (the
+    // clue panel reasoning by itself): reading is not switched back on under it.
+    std::function<bool()> mCovered;
 
     // How long a choice stays on screen before it is taken.
     static constexpr double kChoiceSeconds = 1.5;
