@@ -12,6 +12,7 @@
 #include "companions/dialy/UIDialy.h"
 #include "companions/finish/LogicFinish.h"
 #include "companions/finish/UIFinish.h"
+#include "companions/readlog/DBReadLogManager.h"
 #include "frontend/setting/UIGuide.h"
 #include "platform/share/UIShare.h"
 #include "frontend/setting/UIMaker.h"
@@ -220,6 +221,8 @@ void ClientScene::Build(const ClientOptions& options)
     LogicMainMenu::AnalyticsSetUser = [](const std::string& uid, const std::string& name) { DwpoUmengAna::SetUser(uid, name); };
     LogicMainMenu::AnalyticsTrack = [](const std::string& eventName) { DwpoUmengAna::TrackEvent(eventName); };
     Node::Create("ResLocalFilesHelperNew", services)->AddComponent<ResLocalFilesHelperNew>();
+    // The local read log: its database is created on every installation.
+    Node::Create("DBReadLogManager", services)->AddComponent<DBReadLogManager>();
     Node::Create("DownloadHelper", services)->AddComponent<DownloadHelper>();
     Node::Create("ResUnZipHelperNew", services)->AddComponent<ResUnZipHelperNew>();
     Node* audio = Node::Create("Audio", services);
