@@ -28,8 +28,10 @@ constexpr const char* kCream = "#E8E1D0";
 engine::Toggle* MakeTab(const char* name, Node* parent, float x, const char* text, engine::ToggleGroup* group)
 {
     auto* node = MakeNode(name, parent, { 0.5f, 1 }, { x, -200 }, { 300, 84 });
+    // Off, the tab is a faint frame; on, the brass picture lies over it.
     auto* bg = MakeImage(node, UIPictures::Get("Common/option_bg_normal"), true);
     bg->SetType(engine::eImageType::Sliced);
+    bg->SetColor({ 1, 1, 1, 0.18f });
     auto* on = MakeStretched("Checkmark", node);
     auto* mark = MakeImage(on, UIPictures::Get("Common/option_bg_selected"));
     mark->SetType(engine::eImageType::Sliced);
@@ -95,8 +97,8 @@ void UIDialy::RegisterDefaultPrefab()
 
         // The diary: the sections of one chapter, the chapter line below.
         panel->mPanelDialy = MakeStretched("PanelDialy", node);
-        auto* dialyView = MakeScrollView("ScrollDialy", panel->mPanelDialy, { 0, -40 }, { 1500, 640 }, &panel->mContentDialy);
-        auto* barNode = MakeNode("VerBarDialy", dialyView->GetNode(), { 1, 0.5f }, { -10, 0 }, { 10, 620 });
+        auto* dialyView = MakeScrollView("ScrollDialy", panel->mPanelDialy, { 0, -50 }, { 1500, 620 }, &panel->mContentDialy);
+        auto* barNode = MakeNode("VerBarDialy", dialyView->GetNode(), { 1, 0.5f }, { -10, 0 }, { 10, 600 });
         MakeImage(barNode, nullptr, true)->SetColor({ 1, 1, 1, 0.08f });
         auto* handle = MakeStretched("Handle", barNode);
         MakeImage(handle, nullptr)->SetColor(DwpoColor::GetColor("#CB9467").WithAlpha(0.7f));
@@ -115,7 +117,7 @@ void UIDialy::RegisterDefaultPrefab()
 
         // The log: every line read, on a list that keeps only the rows in view.
         panel->mPanelLog = MakeStretched("PanelLog", node);
-        panel->mScrollView = MakeScrollView("ScrollLog", panel->mPanelLog, { 0, -90 }, { 1300, 780 }, &panel->mContentLog);
+        panel->mScrollView = MakeScrollView("ScrollLog", panel->mPanelLog, { 0, -130 }, { 1300, 760 }, &panel->mContentLog);
         panel->mLogList = panel->mScrollView->GetNode()->AddComponent<engine::VirtualList>();
         panel->mLogList->spacing = 0;
         panel->mLogList->padding.top = 20;
