@@ -20,9 +20,9 @@ if [[ $# -gt 0 && $1 != -- ]]; then cores=$1; shift; fi
 allowed=$(taskset -pc $$ | sed 's/.*: //')
 cpus=$(python3 - "$allowed" "$cores" <<'EOF'
 import sys
-spec, n = sys.argv[1], int(sys.argv[2])
+cpu_list, n = sys.argv[1], int(sys.argv[2])
 out = []
-for part in spec.split(','):
+for part in cpu_list.split(','):
     a, _, b = part.partition('-')
     out += range(int(a), int(b or a) + 1)
 print(','.join(map(str, out[:n])))
