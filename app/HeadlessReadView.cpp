@@ -1,5 +1,8 @@
 #include "app/HeadlessReadView.h"
 
+#include "app/HeadlessReader.h"
+#include "engine/platform/Preferences.h"
+
 #include <cstdio>
 
 #include "app/AutoplayCombinations.h"
@@ -78,6 +81,8 @@ void HeadlessReadView::ShowFinish(const MsgUIFinish& finish)
     // a failure the ending screen revives by itself; a run whose revive never
     // comes through ends as at an ending.
     if (finish.IsFinish && !finish.ActionHide) {
+        // The next run starts the story over rather than end here again.
+        engine::Preferences::Instance().SetInt(HeadlessReader::SP_AUTOPLAY_ENDED, 1);
         Invoke([] { engine::Engine::Instance().Quit(); }, 1.0);
         return;
     }

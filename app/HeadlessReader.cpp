@@ -1,5 +1,7 @@
 #include "app/HeadlessReader.h"
 
+#include "engine/platform/Preferences.h"
+
 #include <cstdio>
 #include <fstream>
 
@@ -30,7 +32,7 @@ void HeadlessReader::AnalysisMsg(MsgBase& msg)
         std::printf("【小说】%s（%s）\n", novel.title.c_str(), novel.isreading == 1 ? "继续阅读" : "开始阅读");
         std::fflush(stdout);
         if (mAutoplay)
-            Invoke([this] { StartReading(); }, 1.0);
+            Invoke([this, continuing = novel.isreading == 1] { StartReading(continuing); }, 1.0);
         break;
     }
     default: LogUnhandled(msg); break;
@@ -59,10 +61,8 @@ void HeadlessReader::LogIn()
     login->DoLogin();
 }
 
-void HeadlessReader::StartReading()
+void HeadlessReader::StartReading(bool continuing)
 {
-    // An auto-read run is a demonstration: it reads the story from its start,
-    // so a run that ended at an ending last time does not end there again.
     if (mLine > 0) {
         // The side story, from the start, as its menu button reads it.
         if (auto* top = engine::Engine::Instance().Root()->GetComponentInChildren<UIMainTopMenu>())
@@ -71,7 +71,16 @@ void HeadlessReader::StartReading()
             engine::Log::Error("no menu to read the side story from");
         return;
     }
+    // "继续阅读" continues with the counters the server keeps; only a run that
+    // ended the story starts it over, so it does not end at that ending again.
+    auto& prefs = engine::Preferences::Instance();
+    const bool ended = prefs.GetInt(SP_AUTOPLAY_ENDED, 0) == 1;
+    if (ended)
+        prefs.SetInt(SP_AUTOPLAY_ENDED, 0);
+    const bool replay = !continuing || ended;
+    std::printf("【%s】\n", replay ? "从头阅读" : "继续阅读");
+    std::fflush(stdout);
     auto* panel = engine::Engine::Instance().Root()->GetComponentInChildren<UIMainPanel>();
     if (panel)
-        panel->StartRead(1);
+        panel->StartRead(replay ? 1 : 0);
 }

@@ -16,8 +16,12 @@ public:
     void Start() override;
     void AnalysisMsg(MsgBase& msg) override;
     bool OpenFadeTranlate() const override { return false; }
+    // Set when an auto-read run ended the story, so the next one starts it over.
+    static constexpr const char* SP_AUTOPLAY_ENDED = "sp_autoplay_ended";
 
 private:
     void LogIn();
-    void StartReading();
+    // "继续阅读" continues where the last run left off; a run that reached an
+    // ending (or a new reader) starts from the beginning.
+    void StartReading(bool continuing = false);
 };
