@@ -17,6 +17,9 @@ public:
     // The desktop's reward-video service, set by the start-up: the advertisement
     // call opens its clip ahead, while the client asks it for the video.
     static inline std::shared_ptr<TrailerRewardAd> AdProvider;
+    // Where the desktop's helper programs (xclip, wl-copy, xdg-open) are
+    // looked for; empty means the PATH of the environment.
+    static inline std::string ToolSearchPath;
 
     void joinQQGroup(const std::string& key, const std::string& uid) override;
     void openQQ(const std::string& qq) override;
@@ -29,9 +32,11 @@ public:
     void exit(bool showTip) override { }
     bool hasNotch() override { return false; }
     void showAD(const std::string& sceneType) override;
-    // The desktop has no share sheet: the title, the text and the picture's
-    // path go to the clipboard, then the reader is asked to confirm once the
-    // share is done; only that confirmation reports a share.
+    // The desktop has no share sheet: the picture goes to the clipboard where
+    // a clipboard program takes pictures (wl-copy, xclip), otherwise the
+    // title, the text and the picture's path do; the picture's folder opens;
+    // then the reader is asked to confirm once the share is done. Only that
+    // confirmation reports a share.
     void share(const std::string& shareJson) override;
     void setSqliteMode(int32_t mode) override { }
     std::string getVersionCode() override { return "9"; }

@@ -126,25 +126,34 @@ void UIShare::StartShare(eSharePlat plat)
             return;
         }
         engine::Log::Info("开始拷贝分享图片到内存卡:" + path);
-        // Written beside its place and renamed, so a crash never leaves a
-        // picture cut short that a later share would hand over as it is.
-        std::error_code error;
-        fs::create_directories(fs::path(path).parent_path(), error);
-        const std::string temp = path + ".part";
-        auto saved = texture->SavePNG(temp);
-        if (saved)
-            fs::rename(temp, path, error);
-        if (!saved || error) {
-            std::string why = !saved ? saved.Error() : error.message();
-            fs::remove(temp, error);
-            engine::Log::Error(why);
-            ShowToast(std::string(DwpoString::GET_SHARE_PIC_FAIL) + "," + why, eToastIconType::TYPE_WRONG, 2);
+        auto saved = WritePicture(*texture, path);
+        if (!saved) {
+            engine::Log::Error(saved.Error());
+            ShowToast(std::string(DwpoString::GET_SHARE_PIC_FAIL) + "," + saved.Error(), eToastIconType::TYPE_WRONG, 2);
             return;
         }
         info.url = path;
         Share(info);
     };
     SendMsg(std::static_pointer_cast<MsgBase>(load));
+}
+
+engine::Status UIShare::WritePicture(const engine::Texture& texture, const std::string& path)
+{
+    // Written beside its place and renamed, so a crash never leaves a
+    // picture cut short that a later share would hand over as it is.
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    const std::string temp = path + ".part";
+    auto saved = texture.SavePNG(temp);
+    if (saved)
+        fs::rename(temp, path, error);
+    if (!saved || error) {
+        std::string why = !saved ? saved.Error() : error.message();
+        fs::remove(temp, error);
+        return engine::Status::Fail(why);
+    }
+    return {};
 }
 
 void UIShare::Share(ShareInfoQzn info)

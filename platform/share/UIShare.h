@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/core/Result.h"
 #include "framework/StoryMsgRecords.h"
 #include "framework/UIBase.h"
 #include "platform/BridgeRecords.h"
@@ -8,6 +9,7 @@
 namespace engine {
 class Button;
 class Label;
+class Texture;
 }
 
 // The share panel: shares a picture of the story (a share record of the
@@ -34,6 +36,10 @@ public:
     // Where the picture of `img` is kept: the data files' cache + `img`;
     // empty when `img` would leave that folder.
     static std::string PicturePath(const std::string& img);
+
+    // Writes `texture` as a PNG file at `path` (its folders made on the way)
+    // through a ".part" file renamed at the end.
+    static engine::Status WritePicture(const engine::Texture& texture, const std::string& path);
 
     static void RegisterDefaultPrefab();
 

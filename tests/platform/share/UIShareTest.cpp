@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
@@ -57,12 +63,55 @@ struct ShareListener : LogicBridgeBase {
     void ShareSuc(const PShareInfo& info) override { shares += info.flag == eBridgeFlag::FLAG_SHARE_DLC_UNLOCK; }
 };
 
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Stand-ins for the desktop's helper programs in a folder of their own: each
+// records its arguments (one a line) and its input, then ends with its code.
+class FakeTools {
+public:
+    FakeTools() { fs::create_directories(Bin()); }
+    std::string Bin() const { return dir.File("bin"); }
+    void Add(const std::string& name, int exitCode)
+    {
+        const std::string record = dir.File(name);
+        const std::string script = Bin() + "/" + name;
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << "cat > '" << record << ".in'\n"
+                              << "printf '%s\\n' \"$@\" > '" << record << ".tmp'\n"
+                              << "mv '" << record << ".tmp' '" << record << ".args'\n"
+                              << "exit " << exitCode << "\n";
+        ::chmod(script.c_str(), 0755);
+    }
+    // The arguments `name` was run with, or none when it did not run.
+    std::optional<std::string> Args(const std::string& name) const
+    {
+        if (!fs::exists(dir.File(name) + ".args"))
+            return std::nullopt;
+        return ReadAll(dir.File(name) + ".args");
+    }
+    std::string Input(const std::string& name) const { return ReadAll(dir.File(name) + ".in"); }
+
+private:
+    testkit::TempDir dir;
+};
+
 class UIShareTest : public testkit::DataFolderTest {
 protected:
     void SetUp() override
     {
         DataFolderTest::SetUp();
         Bridge::ResetState();
+        // No helper program of this machine runs in a test: only the fakes a test adds.
+        BridgePC::ToolSearchPath = tools.Bin();
+        if (const char* wayland = std::getenv("WAYLAND_DISPLAY"))
+            savedWayland = wayland;
+        ::unsetenv("WAYLAND_DISPLAY");
         UIShare::RegisterDefaultPrefab();
         panel = Prefabs::Instantiate(UIShare::PREFAB, nullptr)->GetComponent<UIShare>();
         loader = engine::Node::Create("Loader")->AddComponent<Loader>();
@@ -80,6 +129,9 @@ protected:
     void TearDown() override
     {
         Bridge::ResetState();
+        BridgePC::ToolSearchPath.clear();
+        if (savedWayland)
+            ::setenv("WAYLAND_DISPLAY", savedWayland->c_str(), 1);
         DataFolderTest::TearDown();
     }
     void Open(const std::string& img, int type = 1)
@@ -101,6 +153,8 @@ protected:
             out.push_back(t->Text);
         return out;
     }
+    FakeTools tools;
+    std::optional<std::string> savedWayland;
     UIShare* panel = nullptr;
     Loader* loader = nullptr;
     RecordingPlatform* platform = nullptr;
@@ -186,6 +240,77 @@ TEST_F(UIShareTest, TheDesktopReportsAShareOnlyAfterTheReaderConfirms)
     dialogs[0]->FunSure();
     RunFrames(1);
     EXPECT_EQ(listener->shares, 1);
+}
+
+TEST_F(UIShareTest, TheDesktopCopiesThePictureWhereAProgramCanElseTheText)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> tools; // program, exit code
+        bool wayland;
+        const char* copier;    // the program that put the picture on the clipboard, or ""
+        bool folderOpened;
+    };
+    const std::vector<Case> cases = {
+        { "xclip", { { "xclip", 0 }, { "xdg-open", 0 } }, false, "xclip", true },
+        { "wl-copy under Wayland", { { "wl-copy", 0 }, { "xclip", 0 }, { "xdg-open", 0 } }, true, "wl-copy", true },
+        { "wl-copy missing under Wayland", { { "xclip", 0 } }, true, "xclip", false },
+        { "xclip refusing", { { "xclip", 1 }, { "xdg-open", 0 } }, false, "", true },
+        { "no programs at all", {}, false, "", false },
+    };
+    Bridge::mBridge = std::make_unique<BridgePC>();
+    engine::Node::Create("Bridge")->AddComponent<BridgeDwpo>();
+    RunFrames(2);
+    Open("share/side.png");
+    const std::string picture = UIShare::PicturePath("share/side.png");
+    auto& clipboard = engine::EventSystem::Instance().TextInputHost();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTools fakes;
+        for (auto [tool, code] : c.tools)
+            fakes.Add(tool, code);
+        BridgePC::ToolSearchPath = fakes.Bin();
+        if (c.wayland)
+            ::setenv("WAYLAND_DISPLAY", "wayland-test", 1);
+        else
+            ::unsetenv("WAYLAND_DISPLAY");
+        clipboard.SetClipboardText("before");
+        toasts->got.clear();
+
+        panel->StartShare(eSharePlat::QQ);
+        RunFrames(1);
+        auto dialogs = toasts->All<MsgUIDialog>(ChannelUI::UIShowDialogSure);
+        ASSERT_EQ(dialogs.size(), 1u);
+        const std::string& shown = dialogs[0]->ShowText;
+        EXPECT_NE(shown.find("分享完成后点击确定"), std::string::npos) << shown;
+        const std::string copier = c.copier;
+        if (copier == "xclip") {
+            EXPECT_EQ(fakes.Args("xclip"), "-selection\nclipboard\n-t\nimage/png\n-i\n" + picture + "\n");
+        } else if (copier == "wl-copy") {
+            EXPECT_EQ(fakes.Args("wl-copy"), "--type\nimage/png\n");
+            EXPECT_EQ(fakes.Input("wl-copy"), ReadAll(picture)) << "the picture itself goes in";
+            EXPECT_FALSE(fakes.Args("xclip"));
+        }
+        if (!copier.empty()) {
+            EXPECT_EQ(clipboard.GetClipboardText(), "before") << "the picture holds the clipboard";
+            EXPECT_NE(shown.find("分享图片已复制到剪贴板"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("雾港钟声 · 番外"), std::string::npos) << "the text shows instead: " << shown;
+        } else {
+            const std::string text = clipboard.GetClipboardText();
+            EXPECT_NE(text.find("雾港钟声 · 番外"), std::string::npos) << text;
+            EXPECT_NE(text.find(picture), std::string::npos) << text;
+            EXPECT_NE(shown.find("分享内容已复制到剪贴板"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("wl-copy 或 xclip"), std::string::npos) << "says why the picture is not copied: " << shown;
+        }
+        if (c.folderOpened) {
+            ASSERT_TRUE(backend.RunUntil([&] { return fakes.Args("xdg-open").has_value(); }, 60, 0.005));
+            EXPECT_EQ(fakes.Args("xdg-open"), fs::path(picture).parent_path().string() + "\n");
+            EXPECT_NE(shown.find("图片所在的文件夹已打开"), std::string::npos) << shown;
+        } else {
+            EXPECT_EQ(shown.find("文件夹已打开"), std::string::npos) << shown;
+        }
+        RunFor(2.5); // past the panel's guard for the next share
+    }
 }
 
 } // namespace
