@@ -604,6 +604,8 @@ void StoryCompiler::BuildRules()
         info.shareinfo.intro = line.shareIntro;
         info.shareinfo.img = line.shareImg;
         info.shareinfo.url = line.shareUrl;
+        // A share with a picture shares the picture; one with only an address is a web page.
+        info.shareinfo.type = line.shareImg.empty() ? 0 : 1;
         // Root chapters the line passes through, found by following its chapters' ways on.
         std::set<int> roots;
         std::set<std::string> seen;

@@ -29,6 +29,7 @@
 #include "platform/BridgeDwpo.h"
 #include "platform/BridgePC.h"
 #include "platform/DwpoUmengAna.h"
+#include "platform/share/UIShare.h"
 #include "reading/TypewriterText.h"
 #include "startup/AppSettings.h"
 #include "startup/GlobalGameConfig.h"
@@ -461,6 +462,47 @@ TEST_F(SettingTest, ScreenshotsOfTheSettingsAndTheSystemMenu)
     source->SendMsg(MsgData<eGuideType>(ChannelUI::UIShowGuide, eGuideType::TYPE_ATTR));
     RunFrames(1);
     shoot("guide.png");
+}
+
+TEST_F(SettingTest, ScreenshotsOfTheCreditsAndTheSharePanel)
+{
+    engine::UISystem::Instance().SetScreenSize(1280, 720);
+    std::filesystem::path dir = std::filesystem::current_path() / "test-artifacts" / "frontend";
+    std::filesystem::create_directories(dir);
+    auto shoot = [&](const char* file) {
+        engine::SoftwareRenderTarget target(engine::SoftwareRenderTarget::eAttach::OnDemand);
+        ASSERT_TRUE(target.Ok());
+        target.Render();
+        auto shot = target.Capture();
+        ASSERT_TRUE(shot);
+        EXPECT_TRUE(shot->SavePNG((dir / file).string()).Ok());
+    };
+    // The credits after the final ending, their second line typed out.
+    MsgMaker credits;
+    credits.eggchapterinfo.chapterid = 77;
+    source->SendMsg(credits);
+    RunFrames(1);
+    maker->mLines = UIMaker::SplitLines("<size=60>雾港钟声</size>\n故事 · 侦探社编辑部\n");
+    maker->mBtnHand->onClick.Invoke();
+    RunFor(2);
+    maker->mBtnHand->onClick.Invoke();
+    RunFor(2);
+    ASSERT_EQ(maker->mTVHand->Text(), "故事 · 侦探社编辑部");
+    shoot("credits.png");
+    maker->Hide();
+    RunFor(0.5);
+
+    UIShare::RegisterDefaultPrefab();
+    auto* share = Prefabs::Instantiate(UIShare::PREFAB, canvasNode)->GetComponent<UIShare>();
+    RunFrames(2);
+    MsgShare msg;
+    msg.ShowText = "番外剧情《Velmora》\n首次阅读需要分享解锁噢~";
+    msg.ShareInfo.type = 1;
+    msg.ShareInfo.img = "share/side.png";
+    source->SendMsg(msg);
+    RunFor(0.5);
+    ASSERT_TRUE(share->ISDisplay());
+    shoot("share.png");
 }
 
 } // namespace

@@ -224,8 +224,11 @@ TEST(SampleStoryTest, UsesEveryKindOfNodeChoiceAndChapter)
             choiceIntoBranch = choiceIntoBranch || r.value("branchid", 0) > 0;
     EXPECT_TRUE(choiceIntoBranch);
     bool sharedLine = false;
-    for (const auto& l : out.data.lines)
+    for (const auto& l : out.data.lines) {
         sharedLine = sharedLine || l.shareinfo.IsNotNull();
+        if (!l.shareinfo.img.empty())
+            EXPECT_EQ(l.shareinfo.type, 1) << "a line with a share picture shares the picture";
+    }
     EXPECT_TRUE(sharedLine);
 }
 
