@@ -18,7 +18,6 @@
 #include "frontend/setting/UIMaker.h"
 #include "frontend/setting/UISetting.h"
 #include "frontend/setting/UISystemM.h"
-#include "companions/UIScreenStandIn.h"
 #include "companions/attr/LogicAttr.h"
 #include "companions/attr/LogicReasonNote.h"
 #include "companions/attr/UIAttr.h"

@@ -488,7 +488,12 @@ void LogicRead::DOTopMenuClick(eReadTopMenuType type)
         store.cont = mCurrCont->Cont();
         store.bgid = mCurrCont->bginfo.bgid;
         store.skyid = mCurrCont->skyinfo.skyid;
-        if (mUI)
+        // A node that follows the background before it is saved with the one
+        // shown now. A node with a background of its own keeps it: while its
+        // transition covers the screen (or its picture loads) the view still
+        // shows the one before, which the slot would otherwise reopen on.
+        const std::string& own = mCurrCont->bginfo.BgFile();
+        if (mUI && (own.empty() || own == "follow"))
             mCurrCont->bginfo.SetBgFile(mUI->PreBGPath());
         MsgSetting setting;
         setting.StoreInfo = store;

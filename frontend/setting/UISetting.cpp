@@ -249,17 +249,22 @@ void UISetting::OnHomeClick()
     dialog.ShowText = DwpoString::GOHOME_TIP;
     dialog.FunSure = [this, alive] {
         if (!alive.expired())
-            BackToMenu(this);
+            BackToMenu(this, &mShowSerial);
     };
     SendMsg(dialog);
 }
 
-void UISetting::BackToMenu(UIBase* panel)
+void UISetting::BackToMenu(UIBase* panel, const int* showSerial)
 {
     panel->SendMsg(MsgBaseUI(ChannelUI::UIShowRead, false));
     panel->SendMsg(static_cast<uint16_t>(ChannelLogic::MenuShow));
     DwpoUmengAna::TrackEvent(DwpoUmengAna::EVENT_GOBACK_HOME);
-    panel->Invoke([panel] { panel->Hide(); }, HOME_HIDE_DELAY);
+    const int serial = *showSerial;
+    panel->Invoke([panel, showSerial, serial] {
+        if (*showSerial == serial)
+            panel->Hide();
+    },
+        HOME_HIDE_DELAY);
 }
 
 void UISetting::OnQQGroupClick()

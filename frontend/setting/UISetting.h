@@ -64,8 +64,11 @@ public:
     // The version line: "V" + app version + "-" + version code + "-" +
     // resource-package version + "-" + data-package version.
     static std::string VersionText();
-    // Settings and the system menu go back to the main menu the same way.
-    static void BackToMenu(UIBase* panel);
+    // Settings and the system menu go back to the main menu the same way;
+    // the panel hides a moment later unless it was opened again meanwhile
+    // (its `showSerial` moved on), so a panel opened from the menu during
+    // that moment stays open.
+    static void BackToMenu(UIBase* panel, const int* showSerial);
 
     static void RegisterDefaultPrefab();
 
@@ -75,6 +78,6 @@ private:
     void DeleteAccount();
     void LoadVolumes();
     bool mWired = false;
-    // Bumped when the panel hides, so a delayed step of an older opening does nothing.
+    // Bumped at every opening, so a delayed step of an older opening does nothing.
     int mShowSerial = 0;
 };

@@ -54,6 +54,7 @@ void UISystemM::AnalysisMsg(MsgBase& msg)
 
 void UISystemM::DoShow(const MsgSystemM& msg)
 {
+    ++mShowSerial;
     mStoreInfo = msg.StoreInfo;
     mContInfo = msg.ContInfo;
     if (mTitlePanel) {
@@ -111,7 +112,7 @@ void UISystemM::OnHomeClick()
     dialog.ShowText = DwpoString::GOHOME_TIP;
     dialog.FunSure = [this, alive] {
         if (!alive.expired())
-            UISetting::BackToMenu(this);
+            UISetting::BackToMenu(this, &mShowSerial);
     };
     SendMsg(dialog);
 }

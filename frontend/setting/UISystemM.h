@@ -47,4 +47,6 @@ public:
 private:
     void DoShow(const MsgSystemM& msg);
     bool mWired = false;
+    // Bumped at every opening (see UISetting::BackToMenu).
+    int mShowSerial = 0;
 };

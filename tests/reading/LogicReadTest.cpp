@@ -780,6 +780,40 @@ TEST_F(ReadTest, TopMenuOpensTheCompanionScreensAndTheSystemMenu)
     EXPECT_EQ(setting[0]->ConInfo.bginfo.BgFile(), "room.png");
 }
 
+TEST_F(ReadTest, SettingsOpenedUnderATransitionSaveTheNodesOwnBackground)
+{
+    // What the view shows lags behind a node with a background of its own
+    // while the node's transition covers the screen.
+    struct Case {
+        const char* own;   // the node's background
+        const char* shown; // what the view shows when the settings open
+        const char* saved;
+    };
+    const std::vector<Case> cases = {
+        { "", "bg/hall.png", "bg/hall.png" },
+        { "follow", "bg/hall.png", "bg/hall.png" },
+        { "bg/tower.png", "bg/hall.png", "bg/tower.png" },
+        { "black", "bg/hall.png", "black" },
+    };
+    auto* catcher = readNode->AddComponent<testkit::Catcher<UIShowBase>>(std::vector<uint16_t> { ChannelUI::UISettingState });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own);
+        catcher->got.clear();
+        JConInfo node = Node(1, eConType::Aside0, "钟楼");
+        node.bginfo.SetBgFile(c.own);
+        GlobalGameConfig::Instance().mResData.chapter.clear();
+        AddChapter(Chapter(1, "c1.json"), { node });
+        StartRead(1);
+        ASSERT_TRUE(UntilShown(ShownCount() + 1));
+        view.preBG = c.shown;
+        sender->SendMsg(MsgData<eReadTopMenuType>(ChannelLogic::TopMenuClick, eReadTopMenuType::TYPE_SYSTEM));
+        RunFrames(1);
+        auto setting = catcher->All<MsgSetting>(ChannelUI::UISettingState);
+        ASSERT_EQ(setting.size(), 1u);
+        EXPECT_EQ(setting[0]->ConInfo.bginfo.BgFile(), c.saved);
+    }
+}
+
 TEST_F(ReadTest, LeavingClearsTheScreensAndQuittingReportsTheTime)
 {
     AddChapter(Chapter(1, "c1.json"), Plain(1, 2));

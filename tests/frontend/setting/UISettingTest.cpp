@@ -371,6 +371,41 @@ TEST_F(SettingTest, TheSystemMenuOpensTheShortSettingsAndGoesHomeOnce)
     EXPECT_EQ(platform->managers, 1);
 }
 
+TEST_F(SettingTest, APanelOpenedWhileGoingHomeStaysOpen)
+{
+    // Going home hides the panel half a second later; the reader may open it
+    // again from the main menu in that moment.
+    struct Case {
+        const char* name;
+        std::function<void()> open;       // opens the panel in reading
+        std::function<void()> home;       // confirms going home
+        std::function<void()> reopen;     // opens it again from the menu
+        std::function<bool()> displayed;
+    };
+    const std::vector<Case> cases = {
+        { "settings", [&] { Open(1); }, [&] { setting->OnHomeClick(); }, [&] { Open(0); },
+            [&] { return setting->ISDisplay(); } },
+        { "system menu", [&] { source->SendMsg(MsgSystemM()); RunFrames(1); }, [&] { system->OnHomeClick(); },
+            [&] { source->SendMsg(MsgSystemM()); RunFrames(1); }, [&] { return system->ISDisplay(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->got.clear();
+        c.open();
+        c.home();
+        RunFrames(1);
+        ASSERT_FALSE(Dialogs().empty());
+        Dialogs().back()->FunSure();
+        RunFor(0.2);
+        c.reopen();
+        RunFor(1.5);
+        EXPECT_TRUE(c.displayed()) << "the hide of the earlier opening left the new one alone";
+        setting->Hide();
+        system->Hide();
+        RunFor(1.5);
+    }
+}
+
 TEST_F(SettingTest, AGuideClosesOnlyAfterASecond)
 {
     static int64_t now;
