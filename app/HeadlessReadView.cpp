@@ -21,9 +21,8 @@ void HeadlessReadView::Start()
     // left alone here: this view shows text only. The questioning panel
     // answers for the reader in a run like this, the clue panels collect and
     // reason by themselves, the effect and video panels play and hand back
-    // by themselves, and the companion screens still to come (name input,
-    // the ending) have stand-ins, which print what they get and answer for
-    // the reader.
+    // by themselves, and the companion screens (name input, the ending)
+    // answer for the reader in a run without one.
     MsgIds = { ChannelUI::UIShowRead, ChannelUI::UIReadingContent, ChannelUI::UIFinishState, ChannelUI::UIShowOption,
         ChannelUI::UIEndOptionSelect, ChannelUI::UIClearOptionSelect, ChannelUI::UIChangeBGTexture, ChannelUI::UISpine,
         ChannelUI::UISpineStopSay, ChannelUI::UISetDebris, ChannelUI::UIShowReadPoint, ChannelUI::UIUpdateReadMenu,

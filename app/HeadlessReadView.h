@@ -12,8 +12,7 @@ struct MsgUIFinish;
 // The reading screen of a headless run: prints every line as it is shown
 // and, in auto-read mode, reads on by itself, taking the first option of
 // every choice (or the one its policy picks, see AutoplayPolicy). The questioning panel answers its rounds itself, and the
-// companion screens' stand-ins answer the rest (the proposed name, the
-// collected clue).
+// companion screens answer the rest (the proposed name, the collected clue).
 class HeadlessReadView : public UIBase, public IReadView {
 public:
     LogicRead* mLogic = nullptr;

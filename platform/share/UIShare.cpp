@@ -1,5 +1,8 @@
 #include "platform/share/UIShare.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +14,7 @@
 #include "engine/ui/Label.h"
 #include "framework/DwpoColor.h"
 #include "framework/DwpoString.h"
+#include "framework/LogicBaseThread.h"
 #include "framework/OnClickDelayAction.h"
 #include "framework/Prefabs.h"
 #include "framework/ResMsgRecords.h"
@@ -126,14 +130,25 @@ void UIShare::StartShare(eSharePlat plat)
             return;
         }
         engine::Log::Info("开始拷贝分享图片到内存卡:" + path);
-        auto saved = WritePicture(*texture, path);
-        if (!saved) {
-            engine::Log::Error(saved.Error());
-            ShowToast(std::string(DwpoString::GET_SHARE_PIC_FAIL) + "," + saved.Error(), eToastIconType::TYPE_WRONG, 2);
-            return;
-        }
-        info.url = path;
-        Share(info);
+        // Encoding a screen-sized picture takes a noticeable moment: it is
+        // written on a worker behind the loading indicator, and shared once
+        // it is in place.
+        ShowLoading();
+        StartThread([this, alive, info, path, texture]() mutable {
+            engine::Status saved = WritePicture(*texture, path);
+            LogicBaseThread::SafeCallback([this, alive, info, path, saved]() mutable {
+                if (alive.expired())
+                    return;
+                HideLoading();
+                if (!saved) {
+                    engine::Log::Error(saved.Error());
+                    ShowToast(std::string(DwpoString::GET_SHARE_PIC_FAIL) + "," + saved.Error(), eToastIconType::TYPE_WRONG, 2);
+                    return;
+                }
+                info.url = path;
+                Share(info);
+            });
+        });
     };
     SendMsg(std::static_pointer_cast<MsgBase>(load));
 }
@@ -141,10 +156,12 @@ void UIShare::StartShare(eSharePlat plat)
 engine::Status UIShare::WritePicture(const engine::Texture& texture, const std::string& path)
 {
     // Written beside its place and renamed, so a crash never leaves a
-    // picture cut short that a later share would hand over as it is.
+    // picture cut short that a later share would hand over as it is. Each
+    // write has a file of its own: two shares of one picture may overlap.
+    static std::atomic<unsigned> writes { 0 };
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
-    const std::string temp = path + ".part";
+    const std::string temp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(++writes) + ".part";
     auto saved = texture.SavePNG(temp);
     if (saved)
         fs::rename(temp, path, error);

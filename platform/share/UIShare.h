@@ -38,7 +38,7 @@ public:
     static std::string PicturePath(const std::string& img);
 
     // Writes `texture` as a PNG file at `path` (its folders made on the way)
-    // through a ".part" file renamed at the end.
+    // through a ".part" file of its own renamed at the end; safe on any thread.
     static engine::Status WritePicture(const engine::Texture& texture, const std::string& path);
 
     static void RegisterDefaultPrefab();

@@ -136,7 +136,7 @@ TEST_F(FinaleE2ETest, TheSideStoryOpensOnlyAfterTheReaderConfirmsTheShare)
 
     // A confirmation within 3 s of the share earns nothing.
     share->mBtnQQ->onClick.Invoke();
-    ASSERT_TRUE(Until([&] { return Dialogs("分享完成后点击确定") == 1; }, 10));
+    ASSERT_TRUE(Until([&] { return Dialogs("分享完成后点击确定") == 1; }));
     Dialog("分享完成后点击确定")->FunSure();
     RunFor(4);
     EXPECT_FALSE(Toasted("分享成功"));
@@ -147,7 +147,7 @@ TEST_F(FinaleE2ETest, TheSideStoryOpensOnlyAfterTheReaderConfirmsTheShare)
 
     // Shared on another platform, confirmed once it is done.
     share->mBtnWechat->onClick.Invoke();
-    ASSERT_TRUE(Until([&] { return Dialogs("分享完成后点击确定") == 2; }, 10));
+    ASSERT_TRUE(Until([&] { return Dialogs("分享完成后点击确定") == 2; }));
     RunFor(5);
     EXPECT_EQ(ShownCount(), 0u) << "nothing opens before the confirmation";
     EXPECT_FALSE(Toasted("分享成功"));

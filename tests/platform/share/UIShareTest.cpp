@@ -17,6 +17,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "framework/LogicBaseThread.h"
 #include "framework/LogicBridgeBase.h"
 #include "framework/Prefabs.h"
 #include "framework/ResMsgRecords.h"
@@ -112,6 +113,7 @@ protected:
         if (const char* wayland = std::getenv("WAYLAND_DISPLAY"))
             savedWayland = wayland;
         ::unsetenv("WAYLAND_DISPLAY");
+        engine::Node::Create("Thread")->AddComponent<LogicBaseThread>();
         UIShare::RegisterDefaultPrefab();
         panel = Prefabs::Instantiate(UIShare::PREFAB, nullptr)->GetComponent<UIShare>();
         loader = engine::Node::Create("Loader")->AddComponent<Loader>();
@@ -146,6 +148,9 @@ protected:
         loader->SendMsg(msg);
         RunFrames(1);
     }
+    // The picture is written on a worker: waits (real time) for what it leads to.
+    template <class Pred>
+    bool Until(Pred done) { return backend.RunUntil(done, 60, 0.005); }
     std::vector<std::string> Toasts() const
     {
         std::vector<std::string> out;
@@ -174,7 +179,7 @@ TEST_F(UIShareTest, APackagedPictureIsWrittenOnceThenSharedFromTheDataFolder)
     Platform();
     Open("share/side.png");
     panel->StartShare(eSharePlat::QQ);
-    RunFrames(1);
+    ASSERT_TRUE(Until([&] { return !platform->shares.empty(); }));
     ASSERT_EQ(platform->shares.size(), 1u);
     auto shared = engine::json::Parse<ShareInfoQzn>(platform->shares[0]);
     ASSERT_TRUE(shared);
@@ -184,7 +189,8 @@ TEST_F(UIShareTest, APackagedPictureIsWrittenOnceThenSharedFromTheDataFolder)
     EXPECT_EQ(shared->desc, "守钟人的那一夜");
     EXPECT_EQ(shared->url, UIShare::PicturePath("share/side.png"));
     EXPECT_TRUE(fs::is_regular_file(shared->url));
-    EXPECT_FALSE(fs::exists(shared->url + ".part")) << "written beside and renamed";
+    for (const auto& entry : fs::directory_iterator(fs::path(shared->url).parent_path()))
+        EXPECT_NE(entry.path().extension(), ".part") << "written beside and renamed: " << entry.path();
     EXPECT_EQ(Bridge::Flag, eBridgeFlag::FLAG_SHARE_DLC_UNLOCK);
 
     panel->StartShare(eSharePlat::Weibo);
@@ -209,6 +215,22 @@ TEST_F(UIShareTest, WebPicturesAndMissingPicturesAreRefused)
     EXPECT_EQ(loader->loads, 1) << "a path leaving the folder is never loaded";
 }
 
+TEST_F(UIShareTest, APictureThatCannotBeWrittenIsToastedAndNotShared)
+{
+    Platform();
+    // A file where the picture's folder should be: the folder cannot be made.
+    const std::string path = UIShare::PicturePath("blocked/side.png");
+    std::ofstream(fs::path(path).parent_path()) << "not a folder";
+    Open("blocked/side.png");
+    panel->StartShare(eSharePlat::QQ);
+    ASSERT_TRUE(Until([&] { return !Toasts().empty(); }));
+    ASSERT_EQ(Toasts().size(), 1u);
+    EXPECT_EQ(Toasts()[0].rfind("获取分享图片失败,", 0), 0u) << Toasts()[0];
+    EXPECT_GT(Toasts()[0].size(), std::string("获取分享图片失败,").size()) << "with the reason";
+    RunFrames(2);
+    EXPECT_TRUE(platform->shares.empty());
+}
+
 TEST_F(UIShareTest, EachButtonHasItsOwnTwoSecondGuard)
 {
     Platform();
@@ -216,7 +238,8 @@ TEST_F(UIShareTest, EachButtonHasItsOwnTwoSecondGuard)
     panel->mBtnQQ->onClick.Invoke();
     panel->mBtnQQ->onClick.Invoke();
     panel->mBtnWechat->onClick.Invoke();
-    RunFrames(1);
+    ASSERT_TRUE(Until([&] { return platform->shares.size() >= 2; }));
+    RunFrames(5);
     EXPECT_EQ(platform->shares.size(), 2u);
 }
 
@@ -228,7 +251,7 @@ TEST_F(UIShareTest, TheDesktopReportsAShareOnlyAfterTheReaderConfirms)
     RunFrames(2);
     Open("share/side.png");
     panel->StartShare(eSharePlat::Wechat);
-    RunFrames(1);
+    ASSERT_TRUE(Until([&] { return !toasts->All<MsgUIDialog>(ChannelUI::UIShowDialogSure).empty(); }));
     auto clip = engine::EventSystem::Instance().TextInputHost().GetClipboardText();
     EXPECT_NE(clip.find("雾港钟声 · 番外"), std::string::npos);
     EXPECT_NE(clip.find(UIShare::PicturePath("share/side.png")), std::string::npos);
@@ -278,7 +301,7 @@ TEST_F(UIShareTest, TheDesktopCopiesThePictureWhereAProgramCanElseTheText)
         toasts->got.clear();
 
         panel->StartShare(eSharePlat::QQ);
-        RunFrames(1);
+        ASSERT_TRUE(Until([&] { return !toasts->All<MsgUIDialog>(ChannelUI::UIShowDialogSure).empty(); }));
         auto dialogs = toasts->All<MsgUIDialog>(ChannelUI::UIShowDialogSure);
         ASSERT_EQ(dialogs.size(), 1u);
         const std::string& shown = dialogs[0]->ShowText;
@@ -311,6 +334,23 @@ TEST_F(UIShareTest, TheDesktopCopiesThePictureWhereAProgramCanElseTheText)
         }
         RunFor(2.5); // past the panel's guard for the next share
     }
+
+    // A web record hands over its address: copied as text, no program runs.
+    FakeTools fakes;
+    fakes.Add("xclip", 0);
+    fakes.Add("xdg-open", 0);
+    BridgePC::ToolSearchPath = fakes.Bin();
+    ::unsetenv("WAYLAND_DISPLAY");
+    toasts->got.clear();
+    Open("", 0);
+    panel->StartShare(eSharePlat::Weibo);
+    RunFrames(1);
+    EXPECT_NE(clipboard.GetClipboardText().find("https://example.invalid/fog"), std::string::npos);
+    EXPECT_FALSE(fakes.Args("xclip"));
+    RunFor(1);
+    EXPECT_FALSE(fakes.Args("xdg-open"));
+    ASSERT_EQ(toasts->All<MsgUIDialog>(ChannelUI::UIShowDialogSure).size(), 1u);
+    EXPECT_EQ(toasts->All<MsgUIDialog>(ChannelUI::UIShowDialogSure)[0]->ShowText, "分享内容已复制到剪贴板，分享完成后点击确定");
 }
 
 } // namespace
