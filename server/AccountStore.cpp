@@ -30,17 +30,15 @@ engine::Result<int> AccountStore::CreateUser(const std::string& username, const 
     if (password.size() < 6 || password.size() > 64)
         return engine::Result<int>::Fail("密码长度应为6到64个字符");
     std::string hash = PasswordHash::Make(password);
-    auto lock = mDb.Lock();
-    auto insert = mDb.Prepare("INSERT INTO accounts (username, pwhash, created) VALUES (?, ?, ?)");
+    auto c = mDb.Connect();
+    auto insert = c.Prepare("INSERT INTO accounts (username, pwhash, created) VALUES (?, ?, ?) "
+                            "ON CONFLICT (username) DO NOTHING RETURNING uid");
     insert.Bind(1, username).Bind(2, hash).Bind(3, NowSeconds());
-    insert.Step();
+    if (insert.Step())
+        return static_cast<int>(insert.Int(0));
     if (insert.Failed())
-        return engine::Result<int>::Fail("用户名已存在");
-    auto id = mDb.Prepare("SELECT uid FROM accounts WHERE username = ?");
-    id.Bind(1, username);
-    if (!id.Step())
         return engine::Result<int>::Fail("创建账号失败");
-    return static_cast<int>(id.Int(0));
+    return engine::Result<int>::Fail("用户名已存在");
 }
 
 std::optional<int> AccountStore::CheckPassword(const std::string& username, const std::string& password)
@@ -48,8 +46,8 @@ std::optional<int> AccountStore::CheckPassword(const std::string& username, cons
     std::string stored;
     int uid = 0;
     {
-        auto lock = mDb.Lock();
-        auto q = mDb.Prepare("SELECT uid, pwhash FROM accounts WHERE username = ?");
+        auto c = mDb.Connect();
+        auto q = c.Prepare("SELECT uid, pwhash FROM accounts WHERE username = ?");
         q.Bind(1, username);
         if (q.Step()) {
             uid = static_cast<int>(q.Int(0));
@@ -68,11 +66,11 @@ std::optional<int> AccountStore::CheckPassword(const std::string& username, cons
 std::string AccountStore::IssueToken(int uid, int days)
 {
     std::string token = PasswordHash::RandomHex(16);
-    auto lock = mDb.Lock();
-    auto purge = mDb.Prepare("DELETE FROM tokens WHERE expires < ?");
+    auto c = mDb.Connect();
+    auto purge = c.Prepare("DELETE FROM tokens WHERE expires < ?");
     purge.Bind(1, NowSeconds());
     purge.Step();
-    auto insert = mDb.Prepare("INSERT INTO tokens (tokenhash, uid, expires) VALUES (?, ?, ?)");
+    auto insert = c.Prepare("INSERT INTO tokens (tokenhash, uid, expires) VALUES (?, ?, ?)");
     insert.Bind(1, PasswordHash::Sha256Hex(token)).Bind(2, uid).Bind(3, NowSeconds() + int64_t(days) * 86400);
     insert.Step();
     return token;
@@ -83,24 +81,24 @@ bool AccountStore::TokenBelongsTo(const std::string& token, int uid)
     if (token.empty() || uid <= 0)
         return false;
     std::string hash = PasswordHash::Sha256Hex(token);
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("SELECT uid, expires FROM tokens WHERE tokenhash = ?");
+    auto c = mDb.Connect();
+    auto q = c.Prepare("SELECT uid, expires FROM tokens WHERE tokenhash = ?");
     q.Bind(1, hash);
     return q.Step() && q.Int(0) == uid && q.Int(1) >= NowSeconds();
 }
 
 int AccountStore::ExtraSlots(int uid)
 {
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("SELECT extraslots FROM accounts WHERE uid = ?");
+    auto c = mDb.Connect();
+    auto q = c.Prepare("SELECT extraslots FROM accounts WHERE uid = ?");
     q.Bind(1, uid);
     return q.Step() ? static_cast<int>(q.Int(0)) : 0;
 }
 
 void AccountStore::AddExtraSlot(int uid)
 {
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("UPDATE accounts SET extraslots = extraslots + 1 WHERE uid = ?");
+    auto c = mDb.Connect();
+    auto q = c.Prepare("UPDATE accounts SET extraslots = extraslots + 1 WHERE uid = ?");
     q.Bind(1, uid);
     q.Step();
 }
@@ -109,29 +107,23 @@ bool AccountStore::DeleteAccount(int uid)
 {
     if (uid <= 0)
         return false;
-    auto lock = mDb.Lock();
-    if (!mDb.Exec("BEGIN IMMEDIATE"))
-        return false;
+    auto tx = mDb.Begin();
+    auto& c = tx.Connection();
     // The account row goes last: the other tables refer to it.
-    const char* tables[] = { "tokens", "reader_state", "chapter_entry", "save_slots", "rewards", "error_reports" };
-    bool ok = true;
+    const char* tables[] = { "tokens", "reader_state", "chapter_entry", "save_slots", "rewards", "error_reports", "login_known" };
     for (const char* table : tables) {
-        auto q = mDb.Prepare(std::string("DELETE FROM ") + table + " WHERE uid = ?");
+        auto q = c.Prepare(std::string("DELETE FROM ") + table + " WHERE uid = ?");
         q.Bind(1, uid);
         q.Step();
-        ok = ok && !q.Failed();
+        if (q.Failed())
+            return false;
     }
-    auto account = mDb.Prepare("DELETE FROM accounts WHERE uid = ?");
+    auto account = c.Prepare("DELETE FROM accounts WHERE uid = ?");
     account.Bind(1, uid);
     account.Step();
-    ok = ok && !account.Failed();
-    auto changes = mDb.Prepare("SELECT changes()");
-    ok = ok && changes.Step() && changes.Int(0) > 0;
-    if (!ok) {
-        mDb.Exec("ROLLBACK");
+    if (account.Failed() || account.Changes() == 0)
         return false;
-    }
-    return static_cast<bool>(mDb.Exec("COMMIT"));
+    return tx.Commit();
 }
 
 } // namespace server

@@ -2,34 +2,9 @@
 
 namespace server {
 
-namespace {
-constexpr const char* kSchema = R"SQL(
-CREATE TABLE IF NOT EXISTS analytics_batches (
-    uid INTEGER NOT NULL,
-    batch TEXT NOT NULL,
-    received INTEGER NOT NULL,
-    PRIMARY KEY (uid, batch)
-);
-CREATE TABLE IF NOT EXISTS analytics_events (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    uid INTEGER NOT NULL,
-    received INTEGER NOT NULL,
-    ts INTEGER NOT NULL,
-    reader TEXT NOT NULL,
-    event TEXT NOT NULL,
-    vals TEXT NOT NULL,
-    ver TEXT NOT NULL,
-    channel TEXT NOT NULL
-);
-CREATE INDEX IF NOT EXISTS analytics_events_by_event ON analytics_events (event, ts);
-)SQL";
-}
-
 AnalyticsStore::AnalyticsStore(Database& db)
     : mDb(db)
 {
-    auto lock = mDb.Lock();
-    mDb.Exec(kSchema);
 }
 
 bool AnalyticsStore::Acceptable(const AnalyticsEvent& e)
@@ -64,38 +39,37 @@ AnalyticsStore::Outcome AnalyticsStore::AddBatch(int uid, std::string_view batch
         }
         events.push_back(std::move(parsed.Value()));
     }
-    auto lock = mDb.Lock();
-    mDb.Exec("BEGIN IMMEDIATE");
-    auto mark = mDb.Prepare("INSERT OR IGNORE INTO analytics_batches (uid, batch, received) VALUES (?, ?, ?)");
+    auto tx = mDb.Begin();
+    auto& c = tx.Connection();
+    auto mark = c.Prepare("INSERT INTO analytics_batches (uid, batch, received) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
     mark.Bind(1, uid).Bind(2, batch).Bind(3, nowMs);
     mark.Step();
-    auto changes = mDb.Prepare("SELECT changes()");
-    if (!changes.Step() || changes.Int(0) == 0) {
-        mDb.Exec("ROLLBACK");
+    if (mark.Failed())
+        return Outcome { 0, outcome.skipped, false, true };
+    if (mark.Changes() == 0) {
         outcome.duplicate = true;
         outcome.skipped = 0;
         return outcome;
     }
     for (const auto& e : events) {
-        auto ins = mDb.Prepare("INSERT INTO analytics_events (uid, received, ts, reader, event, vals, ver, channel) "
+        auto ins = c.Prepare("INSERT INTO analytics_events (uid, received, ts, reader, event, vals, ver, channel) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         ins.Bind(1, uid).Bind(2, nowMs).Bind(3, e.ts).Bind(4, e.uid).Bind(5, e.event);
         ins.Bind(6, engine::json::Write(e.values)).Bind(7, e.ver).Bind(8, e.channel);
         ins.Step();
-        if (ins.Failed()) {
-            mDb.Exec("ROLLBACK");
+        if (ins.Failed())
             return Outcome { 0, outcome.skipped, false, true };
-        }
         ++outcome.stored;
     }
-    mDb.Exec("COMMIT");
+    if (!tx.Commit())
+        return Outcome { 0, outcome.skipped, false, true };
     return outcome;
 }
 
 int64_t AnalyticsStore::Count(int uid)
 {
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("SELECT COUNT(*) FROM analytics_events WHERE uid = ?");
+    auto c = mDb.Connect();
+    auto q = c.Prepare("SELECT COUNT(*) FROM analytics_events WHERE uid = ?");
     q.Bind(1, uid);
     return q.Step() ? q.Int(0) : 0;
 }

@@ -18,6 +18,7 @@ enum class eApiCode : int {
     UNKNOWN_CMD = 1008,
     NOT_FOUND = 1009,
     NOT_ALLOWED = 1010,
+    SERVER_BUSY = 1011,
     LOGIN_FAILED = 2001,
     LOGIN_UNSUPPORTED = 2002,
     LINE_LOCKED = 30200,

@@ -1,103 +1,185 @@
 #include "server/Database.h"
 
-#include <sqlite3.h>
+#include <string>
 
-#include <memory>
+#include "server/PostgresDatabase.h"
+#include "server/SqliteDatabase.h"
 
 namespace server {
 
 namespace {
-const char* kSchema = R"SQL(
-CREATE TABLE IF NOT EXISTS accounts (
-    uid INTEGER PRIMARY KEY AUTOINCREMENT,
-    username TEXT NOT NULL UNIQUE,
-    pwhash TEXT NOT NULL,
-    extraslots INTEGER NOT NULL DEFAULT 0,
-    created INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS tokens (
-    tokenhash TEXT PRIMARY KEY,
-    uid INTEGER NOT NULL REFERENCES accounts(uid),
-    expires INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS reader_state (
-    uid INTEGER NOT NULL REFERENCES accounts(uid),
-    lineid INTEGER NOT NULL,
-    state TEXT NOT NULL,
-    PRIMARY KEY (uid, lineid)
-);
-CREATE TABLE IF NOT EXISTS chapter_entry (
-    uid INTEGER NOT NULL REFERENCES accounts(uid),
-    lineid INTEGER NOT NULL,
-    chapterid INTEGER NOT NULL,
-    state TEXT NOT NULL,
-    PRIMARY KEY (uid, lineid, chapterid)
-);
-CREATE TABLE IF NOT EXISTS save_slots (
-    storeid INTEGER PRIMARY KEY AUTOINCREMENT,
-    uid INTEGER NOT NULL REFERENCES accounts(uid),
-    idx INTEGER NOT NULL,
-    lineid INTEGER NOT NULL,
-    title TEXT NOT NULL,
-    cont TEXT NOT NULL,
-    bgid INTEGER NOT NULL,
-    skyid INTEGER NOT NULL,
-    saved INTEGER NOT NULL,
-    state TEXT NOT NULL,
-    UNIQUE (uid, idx)
-);
-CREATE TABLE IF NOT EXISTS rewards (
-    uid INTEGER NOT NULL REFERENCES accounts(uid),
-    type INTEGER NOT NULL,
-    chapterid INTEGER NOT NULL,
-    branchid INTEGER NOT NULL,
-    conid INTEGER NOT NULL,
-    idx INTEGER NOT NULL,
-    lineid INTEGER NOT NULL,
-    used INTEGER NOT NULL DEFAULT 0,
-    added INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS rewards_by_user ON rewards (uid, type);
-CREATE TABLE IF NOT EXISTS error_reports (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    uid INTEGER NOT NULL,
-    added INTEGER NOT NULL,
-    report TEXT NOT NULL
-);
-)SQL";
+// The transaction this thread has open, if any.
+struct ThreadTransaction {
+    Database* db = nullptr;
+    DatabaseConnection* conn = nullptr;
+    int depth = 0;
+};
+thread_local ThreadTransaction tTx;
+
+bool IsPostgres(const std::string& address)
+{
+    return address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;
 }
 
-engine::Result<std::unique_ptr<Database>> Database::Open(const std::string& path)
+// Where the user-information part of a URI ("user:password@") is, if any.
+bool FindUserInfo(const std::string& address, size_t& begin, size_t& end)
+{
+    size_t scheme = address.find("://");
+    if (scheme == std::string::npos)
+        return false;
+    begin = scheme + 3;
+    size_t slash = address.find_first_of("/?", begin);
+    size_t at = address.rfind('@', slash == std::string::npos ? std::string::npos : slash);
+    if (at == std::string::npos || at < begin)
+        return false;
+    end = at;
+    return true;
+}
+}
+
+engine::Result<std::unique_ptr<Database>> Database::Open(const std::string& address, const Options& options)
 {
     using R = engine::Result<std::unique_ptr<Database>>;
-    std::unique_ptr<Database> db(new Database());
-    if (sqlite3_open_v2(path.c_str(), &db->mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
-        != SQLITE_OK) {
-        std::string error = db->mDb ? sqlite3_errmsg(db->mDb) : "cannot open";
-        return R::Fail("database " + path + ": " + error);
+    std::unique_ptr<Database> db;
+    if (IsPostgres(address)) {
+        auto pg = PostgresDatabase::Open(address, options);
+        if (!pg)
+            return R::Fail(pg.Error());
+        db = std::move(pg).Value();
+    } else {
+        std::string path = address.rfind("sqlite:", 0) == 0 ? address.substr(7) : address;
+        if (path.empty() || path.find("://") != std::string::npos)
+            return R::Fail("database must be sqlite:PATH or postgresql://HOST/NAME, not " + Redacted(address));
+        auto lite = SqliteDatabase::Open(path);
+        if (!lite)
+            return R::Fail(lite.Error());
+        db = std::move(lite).Value();
     }
-    sqlite3_busy_timeout(db->mDb, 5000);
-    for (const char* sql : { "PRAGMA journal_mode=WAL;", "PRAGMA synchronous=NORMAL;", "PRAGMA foreign_keys=ON;", kSchema })
-        if (auto st = db->Exec(sql); !st)
-            return R::Fail("database " + path + ": " + st.Error());
+    try {
+        if (auto st = db->Migrate(); !st)
+            return R::Fail("database " + Redacted(address) + ": " + st.Error());
+    } catch (const DatabaseUnavailable& e) {
+        return R::Fail("database " + Redacted(address) + ": " + e.what());
+    }
     return R(std::move(db));
 }
 
-Database::~Database()
+std::string Database::Redacted(const std::string& address)
 {
-    if (mDb)
-        sqlite3_close_v2(mDb);
+    size_t begin = 0, end = 0;
+    if (!FindUserInfo(address, begin, end))
+        return address;
+    size_t colon = address.find(':', begin);
+    if (colon == std::string::npos || colon > end)
+        return address;
+    return address.substr(0, colon + 1) + "***" + address.substr(end);
 }
 
-engine::Status Database::Exec(const char* sql)
+bool Database::HasPassword(const std::string& address)
 {
-    char* error = nullptr;
-    if (sqlite3_exec(mDb, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string text = error ? error : "SQL error";
-        sqlite3_free(error);
-        return engine::Status::Fail(text);
+    if (address.find("password=") != std::string::npos)
+        return true;
+    size_t begin = 0, end = 0;
+    if (!FindUserInfo(address, begin, end))
+        return false;
+    size_t colon = address.find(':', begin);
+    return colon != std::string::npos && colon < end;
+}
+
+// ---- Lease ----
+
+Database::Lease::Lease(Lease&& other) noexcept
+    : mDb(other.mDb)
+    , mConn(other.mConn)
+    , mOwned(other.mOwned)
+{
+    other.mConn = nullptr;
+    other.mOwned = false;
+}
+
+Database::Lease::~Lease()
+{
+    if (mOwned && mConn)
+        mDb->Release(mConn);
+}
+
+SqlStatement Database::Lease::Prepare(std::string_view sql) { return SqlStatement(mConn->Prepare(sql)); }
+
+engine::Status Database::Lease::Exec(const char* sql) { return mConn->Exec(sql); }
+
+Database::Lease Database::Connect()
+{
+    if (tTx.db == this)
+        return Lease(this, tTx.conn, false);
+    return Lease(this, Acquire(), true);
+}
+
+// ---- Transaction ----
+
+Database::Transaction Database::Begin()
+{
+    if (tTx.db == this) {
+        int depth = tTx.depth + 1;
+        Lease lease(this, tTx.conn, false);
+        std::string sql = "SAVEPOINT sp" + std::to_string(depth);
+        if (auto st = lease.Exec(sql.c_str()); !st)
+            throw DatabaseUnavailable("cannot open a savepoint: " + st.Error());
+        tTx.depth = depth;
+        return Transaction(std::move(lease), depth);
     }
-    return {};
+    Lease lease(this, Acquire(), true);
+    if (auto st = lease.Exec(BeginSql()); !st)
+        throw DatabaseUnavailable("cannot begin a transaction: " + st.Error());
+    tTx = { this, lease.mConn, 1 };
+    return Transaction(std::move(lease), 1);
+}
+
+Database::Transaction::Transaction(Transaction&& other) noexcept
+    : mLease(std::move(other.mLease))
+    , mDepth(other.mDepth)
+    , mDone(other.mDone)
+{
+    other.mDone = true;
+}
+
+Database::Transaction::~Transaction()
+{
+    if (!mDone) {
+        try {
+            End(false);
+        } catch (const DatabaseUnavailable&) {
+            // The connection is gone; so is the transaction.
+        }
+    }
+}
+
+bool Database::Transaction::Commit()
+{
+    if (mDone)
+        return false;
+    End(true);
+    return mCommitted;
+}
+
+void Database::Transaction::End(bool commit)
+{
+    mDone = true;
+    bool outer = mDepth == 1;
+    if (outer)
+        tTx = {};
+    else
+        tTx.depth = mDepth - 1;
+    std::string sp = "sp" + std::to_string(mDepth);
+    if (commit) {
+        auto st = mLease.Exec(outer ? "COMMIT" : ("RELEASE " + sp).c_str());
+        mCommitted = static_cast<bool>(st);
+        if (mCommitted)
+            return;
+    }
+    if (outer)
+        mLease.Exec("ROLLBACK");
+    else
+        mLease.Exec(("ROLLBACK TO " + sp + "; RELEASE " + sp).c_str());
 }
 
 } // namespace server

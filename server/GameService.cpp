@@ -11,12 +11,14 @@ namespace server {
 GameService::GameService(const ServerSettings& settings, std::shared_ptr<const StoryBook> story, Database& db,
     RsaPrivateKey rsa)
     : mSettings(settings)
+    , mDb(db)
     , mStory(std::move(story))
     , mAccounts(db)
     , mStates(db)
     , mAnalytics(db)
     , mRsa(std::move(rsa))
     , mGuard(settings.appkey, settings.signwindowseconds)
+    , mGuardStore(db)
     , mPackages(settings.resourcedir.empty() ? std::string() : settings.resourcedir + "/packages",
           settings.publicurl + settings.resourcepath + "/packages")
 {
@@ -79,7 +81,23 @@ void GameService::Register()
     };
 }
 
-GameService::Answer GameService::Handle(std::string_view rawQuery, std::string_view sign, std::string_view body, int64_t nowMs)
+GameService::Answer GameService::Handle(std::string_view rawQuery, std::string_view sign, std::string_view body, int64_t nowMs,
+    std::string_view client)
+{
+    try {
+        return Serve(rawQuery, sign, body, nowMs, client);
+    } catch (const DatabaseUnavailable& e) {
+        // Whatever the request had begun was rolled back with its transaction.
+        engine::Log::Warning(std::string("database unavailable: ") + e.what());
+        Answer answer;
+        answer.cmd = RequestGuard::PeekCmd(rawQuery);
+        answer.reply = ApiReply::Fail(eApiCode::SERVER_BUSY, "服务器繁忙，请稍后再试");
+        return answer;
+    }
+}
+
+GameService::Answer GameService::Serve(std::string_view rawQuery, std::string_view sign, std::string_view body, int64_t nowMs,
+    std::string_view client)
 {
     Answer answer;
     auto refused = [&](const ApiReply& reply, int uid) {
@@ -103,13 +121,34 @@ GameService::Answer GameService::Handle(std::string_view rawQuery, std::string_v
     const CommandRule& rule = it->second;
     if (rule.needsLogin && !mAccounts.TokenBelongsTo(query.token, query.uid))
         return refused(ApiReply::Fail(eApiCode::NOT_LOGGED_IN, "登录已失效，请重新登录"), query.uid);
-    Context ctx { query, {}, rule.needsLogin ? query.uid : 0, query.lineid, nowMs };
-    if (auto bad = CheckParams(rule, body, ctx.params); !bad.IsOk())
+    Context ctx { query, {}, rule.needsLogin ? query.uid : 0, query.lineid, nowMs, std::string(client) };
+    if (ctx.uid <= 0) {
+        // Commands without a login; the login itself remembers its signature
+        // once the password matched.
+        if (auto bad = CheckParams(rule, body, ctx.params); !bad.IsOk())
+            return refused(bad, query.uid);
+        answer.reply = (this->*rule.handler)(ctx);
+        if (!answer.reply.IsOk())
+            return refused(answer.reply, query.uid);
+        return answer;
+    }
+    std::unique_lock<std::mutex> readerLock(mReaderLocks[static_cast<size_t>(ctx.uid) % mReaderLocks.size()]);
+    // The whole command is one transaction: the signature it spends, and every
+    // row it changes, land together or not at all.
+    auto tx = mDb.Begin();
+    mDb.LockReader(tx.Connection(), ctx.uid);
+    if (!mGuardStore.Remember(query.sign, mGuard.ForgetAfter(query), nowMs))
+        return refused(ApiReply::Fail(eApiCode::REPLAYED, "重复的请求"), query.uid);
+    // A signed request of the reader is spent even when its parameters are
+    // refused: the same signature does not come back with another body.
+    if (auto bad = CheckParams(rule, body, ctx.params); !bad.IsOk()) {
+        if (!tx.Commit())
+            throw DatabaseUnavailable("the request's transaction could not be committed");
         return refused(bad, query.uid);
-    std::unique_lock<std::mutex> readerLock;
-    if (ctx.uid > 0)
-        readerLock = std::unique_lock<std::mutex>(mReaderLocks[static_cast<size_t>(ctx.uid) % mReaderLocks.size()]);
+    }
     answer.reply = (this->*rule.handler)(ctx);
+    if (!tx.Commit())
+        throw DatabaseUnavailable("the request's transaction could not be committed");
     if (!answer.reply.IsOk())
         return refused(answer.reply, query.uid);
     return answer;

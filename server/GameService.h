@@ -11,6 +11,7 @@
 #include "server/AccountStore.h"
 #include "server/AnalyticsStore.h"
 #include "server/ContentPackages.h"
+#include "server/GuardStore.h"
 #include "server/ApiReply.h"
 #include "server/ReaderState.h"
 #include "server/RequestGuard.h"
@@ -34,7 +35,9 @@ public:
         ApiReply reply;
         std::string Text(long long timeSeconds) const { return reply.Envelope(cmd, timeSeconds); }
     };
-    Answer Handle(std::string_view rawQuery, std::string_view sign, std::string_view body, int64_t nowMs);
+    // `client` is the reader's address (for login throttling); see RequestGuard::ClientAddress.
+    Answer Handle(std::string_view rawQuery, std::string_view sign, std::string_view body, int64_t nowMs,
+        std::string_view client = {});
 
     AccountStore& Accounts() { return mAccounts; }
     // The content packages offered in the version check.
@@ -57,6 +60,7 @@ private:
         int uid = 0;
         int lineid = 0;
         int64_t nowMs = 0;
+        std::string client;
     };
     using Handler = ApiReply (GameService::*)(Context&);
     enum class eParam { Int, Text, IntList, Data };
@@ -137,22 +141,23 @@ private:
     ApiReply SureShare(Context&);
     ApiReply CollectAnalytics(Context&);
 
+    Answer Serve(std::string_view rawQuery, std::string_view sign, std::string_view body, int64_t nowMs, std::string_view client);
+
     const ServerSettings& mSettings;
+    Database& mDb;
     std::shared_ptr<const StoryBook> mStory;
     AccountStore mAccounts;
     mutable StateStore mStates;
     AnalyticsStore mAnalytics;
     RsaPrivateKey mRsa;
     RequestGuard mGuard;
+    GuardStore mGuardStore;
     ContentPackages mPackages;
     std::map<int, CommandRule> mCommands;
     // Requests of one reader run one at a time, so a read-modify-write of the
     // reader's state never interleaves; different readers run in parallel.
+    // Across servers sharing a database, the database's reader lock does the same.
     std::array<std::mutex, 64> mReaderLocks;
-    // Failed logins per account name: after five within five minutes the name
-    // is refused until the oldest failure leaves the window.
-    std::mutex mLoginMutex;
-    std::map<std::string, std::vector<int64_t>> mLoginFailures;
 };
 
 } // namespace server

@@ -49,25 +49,18 @@ ApiReply GameService::AccountLogin(Context& ctx)
     auto password = mRsa.DecryptBase64(ctx.params.Text("pwd"));
     if (!password)
         return ApiReply::Fail(eApiCode::BAD_DATA, "密码数据无效");
-    constexpr int64_t kWindowMs = 5 * 60 * 1000;
-    constexpr size_t kMaxFailures = 5;
-    {
-        std::lock_guard lock(mLoginMutex);
-        auto& failures = mLoginFailures[username];
-        std::erase_if(failures, [&](int64_t t) { return t < ctx.nowMs - kWindowMs; });
-        if (failures.size() >= kMaxFailures)
-            return ApiReply::Fail(eApiCode::LOGIN_FAILED, "尝试次数过多，请稍后再试");
-    }
+    if (mGuardStore.LoginThrottled(ctx.client, username, ctx.nowMs))
+        return ApiReply::Fail(eApiCode::LOGIN_FAILED, "尝试次数过多，请稍后再试");
     auto uid = mAccounts.CheckPassword(username, password.Value());
     if (!uid) {
-        std::lock_guard lock(mLoginMutex);
-        mLoginFailures[username].push_back(ctx.nowMs);
+        mGuardStore.LoginFailed(ctx.client, username, ctx.nowMs);
         return ApiReply::Fail(eApiCode::LOGIN_FAILED, "账号或密码错误");
     }
-    {
-        std::lock_guard lock(mLoginMutex);
-        mLoginFailures.erase(username);
-    }
+    // Only now is the request known to come from someone who holds the
+    // password; a replay of it gets no second token.
+    if (!mGuardStore.Remember(ctx.query.sign, mGuard.ForgetAfter(ctx.query), ctx.nowMs))
+        return ApiReply::Fail(eApiCode::REPLAYED, "重复的请求");
+    mGuardStore.LoginSucceeded(ctx.client, username, *uid, ctx.nowMs);
     JUserInfo user;
     user.uid = *uid;
     user.username = username;

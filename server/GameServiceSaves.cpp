@@ -196,11 +196,9 @@ ApiReply GameService::SureShare(Context& ctx)
     } else if (!mStory->Chapter(r.chapterid)) {
         return ApiReply::Fail(eApiCode::NOT_FOUND, "章节不存在");
     }
-    // Confirmations are retried automatically; an unused credit of the same kind is not granted twice.
-    int anyConid = (r.type == 3 || r.type == 4) ? r.conid : -1;
-    if (!mStates.HasReward(ctx.uid, r.type, r.chapterid, r.type == 5 || r.type == 6 ? r.branchid : -1, anyConid,
-            r.type == 10 ? r.lineid : -1, true))
-        mStates.AddReward(ctx.uid, r);
+    // Confirmations are retried automatically; an unused credit of the same
+    // kind is not granted twice (the store refuses a second one).
+    mStates.AddReward(ctx.uid, r);
     return ApiReply::Ok(EmptyCls {});
 }
 

@@ -124,23 +124,25 @@ RequestGuard::Outcome RequestGuard::Check(std::string_view rawQuery, std::string
         return refuse(eApiCode::BAD_SIGN, "签名校验失败");
     if (q.time < nowMs - mWindowMs || q.time > nowMs + mWindowMs)
         return refuse(eApiCode::STALE_TIME, "请求时间无效，请校准设备时间");
-    if (!Remember(expected, nowMs))
-        return refuse(eApiCode::REPLAYED, "重复的请求");
+    q.sign = std::move(expected);
     out.query = std::move(q);
     return out;
 }
 
-bool RequestGuard::Remember(const std::string& sign, int64_t nowMs)
+std::string RequestGuard::ClientAddress(std::string_view peer, std::string_view forwardedFor, const std::vector<std::string>& trustedProxies)
 {
-    std::lock_guard lock(mMutex);
-    if (nowMs >= mNextPurge) {
-        // A signature outside the window is refused by the time check anyway,
-        // so it need not be remembered any longer.
-        for (auto it = mSeen.begin(); it != mSeen.end();)
-            it = it->second < nowMs ? mSeen.erase(it) : std::next(it);
-        mNextPurge = nowMs + 10000;
-    }
-    return mSeen.emplace(sign, nowMs + 2 * mWindowMs).second;
+    if (forwardedFor.empty() || std::find(trustedProxies.begin(), trustedProxies.end(), peer) == trustedProxies.end())
+        return std::string(peer);
+    // The proxy appends the address it saw; anything before it came from the client and proves nothing.
+    size_t comma = forwardedFor.rfind(',');
+    std::string_view last = comma == std::string_view::npos ? forwardedFor : forwardedFor.substr(comma + 1);
+    while (!last.empty() && last.front() == ' ')
+        last.remove_prefix(1);
+    while (!last.empty() && last.back() == ' ')
+        last.remove_suffix(1);
+    if (last.empty() || last.size() > 64)
+        return std::string(peer);
+    return std::string(last);
 }
 
 std::string RequestGuard::CutUtf8(std::string_view text, size_t maxBytes)

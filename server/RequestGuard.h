@@ -1,11 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "server/ApiReply.h"
@@ -19,12 +17,14 @@ struct ApiQuery {
     std::string token;
     int lineid = 0; // empty lineid counts as the main story
     int64_t time = 0;
+    std::string sign; // the checked signature: the request's identity for replay protection
     std::map<std::string, std::string> values;
 };
 
 // Checks what every request carries before any command runs: the query's
-// shape, the C-Sign signature, the request time against the server's clock,
-// and that a signature is never used twice.
+// shape, the C-Sign signature and the request time against the server's
+// clock. That a signature is used once is kept in the store (GuardStore),
+// and only for requests that passed their token or password check.
 class RequestGuard {
 public:
     RequestGuard(std::string appKey, int windowSeconds)
@@ -51,14 +51,16 @@ public:
     // not fit whole (a byte cut could split one and store broken text).
     static std::string CutUtf8(std::string_view text, size_t maxBytes);
 
-private:
-    bool Remember(const std::string& sign, int64_t nowMs);
+    // How long a signature must be remembered: until its time leaves the window.
+    int64_t ForgetAfter(const ApiQuery& q) const { return q.time + mWindowMs + 1; }
 
+    // The reader's address: the peer, or when the peer is one of the trusted
+    // reverse proxies, the last address it appended to X-Forwarded-For.
+    static std::string ClientAddress(std::string_view peer, std::string_view forwardedFor, const std::vector<std::string>& trustedProxies);
+
+private:
     std::string mAppKey;
     int64_t mWindowMs;
-    std::mutex mMutex;
-    std::unordered_map<std::string, int64_t> mSeen; // signature -> when it stops mattering
-    int64_t mNextPurge = 0;
 };
 
 } // namespace server

@@ -45,8 +45,8 @@ engine::Status ServerSettings::Validate() const
         return engine::Status::Fail("rsaprivatekey must hold a PEM private key");
     if (tlscert.empty() != tlskey.empty())
         return engine::Status::Fail("tlscert and tlskey go together");
-    if (signwindowseconds <= 0 || tokendays <= 0 || maxbodybytes <= 0 || threads <= 0)
-        return engine::Status::Fail("signwindowseconds, tokendays, maxbodybytes and threads must be positive");
+    if (signwindowseconds <= 0 || tokendays <= 0 || maxbodybytes <= 0 || threads <= 0 || databasepool <= 0)
+        return engine::Status::Fail("signwindowseconds, tokendays, maxbodybytes, threads and databasepool must be positive");
     if (resourcepath.empty() || resourcepath.front() != '/' || resourcepath == "/api/v2")
         return engine::Status::Fail("resourcepath must start with / and differ from /api/v2");
     if (!bootstrapfile.empty() && bootstrapfile.find('/') != std::string::npos)

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/Result.h"
 #include "engine/json/Json.h"
@@ -10,6 +11,8 @@ namespace server {
 // never compiled in; `init-settings` generates a fresh set.
 struct ServerSettings {
     std::string listen = "127.0.0.1:0";
+    // "sqlite:PATH" (or a bare path) or "postgresql://USER@HOST:PORT/NAME";
+    // a PostgreSQL password only here or in the PGPASSFILE.
     std::string database;
     std::string storydir;
     std::string appkey;     // 32 lowercase hexadecimal characters, shared with the client
@@ -25,8 +28,11 @@ struct ServerSettings {
     int tokendays = 30;
     int maxbodybytes = 65536;
     int threads = 64;
+    int databasepool = 8; // PostgreSQL connections per server
+    // Reverse proxies whose X-Forwarded-For names the reader's address (for login throttling).
+    std::vector<std::string> trustedproxies;
     DS_JSON(listen, database, storydir, appkey, payloadkey, rsaprivatekey, tlscert, tlskey, publicurl, resourcepath,
-        resourcedir, bootstrapfile, signwindowseconds, tokendays, maxbodybytes, threads)
+        resourcedir, bootstrapfile, signwindowseconds, tokendays, maxbodybytes, threads, databasepool, trustedproxies)
 
     static engine::Result<ServerSettings> Load(const std::string& path);
     // Every setting the server cannot run without, with the reason when one is missing or malformed.

@@ -18,8 +18,8 @@ ReaderState ReadState(const std::string& text)
 
 std::optional<ReaderState> StateStore::LoadState(int uid, int lineid)
 {
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("SELECT state FROM reader_state WHERE uid = ? AND lineid = ?");
+    auto c = mDb.Connect();
+    auto q = c.Prepare("SELECT state FROM reader_state WHERE uid = ? AND lineid = ?");
     q.Bind(1, uid).Bind(2, lineid);
     if (!q.Step())
         return std::nullopt;
@@ -29,8 +29,8 @@ std::optional<ReaderState> StateStore::LoadState(int uid, int lineid)
 void StateStore::SaveState(int uid, int lineid, const ReaderState& state)
 {
     std::string text = engine::json::Write(state);
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("INSERT INTO reader_state (uid, lineid, state) VALUES (?, ?, ?) "
+    auto c = mDb.Connect();
+    auto q = c.Prepare("INSERT INTO reader_state (uid, lineid, state) VALUES (?, ?, ?) "
                          "ON CONFLICT (uid, lineid) DO UPDATE SET state = excluded.state");
     q.Bind(1, uid).Bind(2, lineid).Bind(3, text);
     q.Step();
@@ -38,8 +38,8 @@ void StateStore::SaveState(int uid, int lineid, const ReaderState& state)
 
 void StateStore::ClearEntries(int uid, int lineid)
 {
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("DELETE FROM chapter_entry WHERE uid = ? AND lineid = ?");
+    auto c = mDb.Connect();
+    auto q = c.Prepare("DELETE FROM chapter_entry WHERE uid = ? AND lineid = ?");
     q.Bind(1, uid).Bind(2, lineid);
     q.Step();
 }
@@ -47,8 +47,8 @@ void StateStore::ClearEntries(int uid, int lineid)
 void StateStore::SaveEntry(int uid, int lineid, int chapterid, const ReaderState& state)
 {
     std::string text = engine::json::Write(state);
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("INSERT INTO chapter_entry (uid, lineid, chapterid, state) VALUES (?, ?, ?, ?) "
+    auto c = mDb.Connect();
+    auto q = c.Prepare("INSERT INTO chapter_entry (uid, lineid, chapterid, state) VALUES (?, ?, ?, ?) "
                          "ON CONFLICT (uid, lineid, chapterid) DO UPDATE SET state = excluded.state");
     q.Bind(1, uid).Bind(2, lineid).Bind(3, chapterid).Bind(4, text);
     q.Step();
@@ -56,8 +56,8 @@ void StateStore::SaveEntry(int uid, int lineid, int chapterid, const ReaderState
 
 std::optional<ReaderState> StateStore::LoadEntry(int uid, int lineid, int chapterid)
 {
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("SELECT state FROM chapter_entry WHERE uid = ? AND lineid = ? AND chapterid = ?");
+    auto c = mDb.Connect();
+    auto q = c.Prepare("SELECT state FROM chapter_entry WHERE uid = ? AND lineid = ? AND chapterid = ?");
     q.Bind(1, uid).Bind(2, lineid).Bind(3, chapterid);
     if (!q.Step())
         return std::nullopt;
@@ -67,8 +67,8 @@ std::optional<ReaderState> StateStore::LoadEntry(int uid, int lineid, int chapte
 std::vector<SlotRow> StateStore::ListSlots(int uid)
 {
     std::vector<SlotRow> rows;
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("SELECT storeid, idx, lineid, title, cont, bgid, skyid, saved, state FROM save_slots "
+    auto c = mDb.Connect();
+    auto q = c.Prepare("SELECT storeid, idx, lineid, title, cont, bgid, skyid, saved, state FROM save_slots "
                          "WHERE uid = ? ORDER BY idx");
     q.Bind(1, uid);
     while (q.Step()) {
@@ -90,30 +90,26 @@ std::vector<SlotRow> StateStore::ListSlots(int uid)
 int StateStore::SaveSlot(int uid, const SlotRow& row)
 {
     std::string text = engine::json::Write(row.state);
-    auto lock = mDb.Lock();
-    mDb.Exec("BEGIN IMMEDIATE");
-    auto del = mDb.Prepare("DELETE FROM save_slots WHERE uid = ? AND idx = ?");
+    auto tx = mDb.Begin();
+    auto& c = tx.Connection();
+    auto del = c.Prepare("DELETE FROM save_slots WHERE uid = ? AND idx = ?");
     del.Bind(1, uid).Bind(2, row.index);
     del.Step();
-    auto ins = mDb.Prepare("INSERT INTO save_slots (uid, idx, lineid, title, cont, bgid, skyid, saved, state) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    auto ins = c.Prepare("INSERT INTO save_slots (uid, idx, lineid, title, cont, bgid, skyid, saved, state) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING storeid");
     ins.Bind(1, uid).Bind(2, row.index).Bind(3, row.lineid).Bind(4, row.title).Bind(5, row.cont);
     ins.Bind(6, row.bgid).Bind(7, row.skyid).Bind(8, row.saved).Bind(9, text);
-    ins.Step();
-    if (ins.Failed()) {
-        mDb.Exec("ROLLBACK");
+    if (del.Failed() || !ins.Step())
         return 0;
-    }
-    auto id = mDb.Prepare("SELECT last_insert_rowid()");
-    int storeid = id.Step() ? static_cast<int>(id.Int(0)) : 0;
-    mDb.Exec("COMMIT");
-    return storeid;
+    int storeid = static_cast<int>(ins.Int(0));
+    ins.Close();
+    return tx.Commit() ? storeid : 0;
 }
 
 std::optional<SlotRow> StateStore::LoadSlot(int uid, int storeid)
 {
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("SELECT storeid, idx, lineid, title, cont, bgid, skyid, saved, state FROM save_slots "
+    auto c = mDb.Connect();
+    auto q = c.Prepare("SELECT storeid, idx, lineid, title, cont, bgid, skyid, saved, state FROM save_slots "
                          "WHERE uid = ? AND storeid = ?");
     q.Bind(1, uid).Bind(2, storeid);
     if (!q.Step())
@@ -131,20 +127,30 @@ std::optional<SlotRow> StateStore::LoadSlot(int uid, int storeid)
     return r;
 }
 
-void StateStore::AddReward(int uid, const ReqSureShareInfo& reward)
+std::string StateStore::GrantKey(const ReqSureShareInfo& r)
 {
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("INSERT INTO rewards (uid, type, chapterid, branchid, conid, idx, lineid, added) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    // Which fields tell two credits of a type apart; the schema's migration
+    // computes the same text for credits kept before the key existed.
+    auto part = [](bool counts, int value) { return std::to_string(counts ? value : -1); };
+    return std::to_string(r.type) + ":" + std::to_string(r.chapterid) + ":" + part(r.type == 5 || r.type == 6, r.branchid) + ":"
+        + part(r.type == 3 || r.type == 4, r.conid) + ":" + part(r.type == 10, r.lineid);
+}
+
+bool StateStore::AddReward(int uid, const ReqSureShareInfo& reward)
+{
+    auto c = mDb.Connect();
+    auto q = c.Prepare("INSERT INTO rewards (uid, type, chapterid, branchid, conid, idx, lineid, added, grantkey) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
     q.Bind(1, uid).Bind(2, reward.type).Bind(3, reward.chapterid).Bind(4, reward.branchid).Bind(5, reward.conid);
-    q.Bind(6, reward.index).Bind(7, reward.lineid).Bind(8, NowSeconds());
+    q.Bind(6, reward.index).Bind(7, reward.lineid).Bind(8, NowSeconds()).Bind(9, GrantKey(reward));
     q.Step();
+    return !q.Failed() && q.Changes() > 0;
 }
 
 bool StateStore::HasReward(int uid, int type, int chapterid, int branchid, int conid, int lineid, bool unusedOnly)
 {
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("SELECT 1 FROM rewards WHERE uid = ?1 AND type = ?2 AND (?3 = -1 OR chapterid = ?3) "
+    auto c = mDb.Connect();
+    auto q = c.Prepare("SELECT 1 FROM rewards WHERE uid = ?1 AND type = ?2 AND (?3 = -1 OR chapterid = ?3) "
                          "AND (?4 = -1 OR branchid = ?4) AND (?5 = -1 OR conid = ?5) AND (?6 = -1 OR lineid = ?6) "
                          "AND (?7 = 0 OR used = 0) LIMIT 1");
     q.Bind(1, uid).Bind(2, type).Bind(3, chapterid).Bind(4, branchid).Bind(5, conid).Bind(6, lineid);
@@ -154,19 +160,20 @@ bool StateStore::HasReward(int uid, int type, int chapterid, int branchid, int c
 
 bool StateStore::UseReward(int uid, int type, int chapterid, int branchid)
 {
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("UPDATE rewards SET used = 1 WHERE rowid = (SELECT rowid FROM rewards WHERE uid = ? AND "
-                         "type = ? AND chapterid = ? AND (? < 0 OR branchid = ?) AND used = 0 LIMIT 1)");
+    auto c = mDb.Connect();
+    // "used = 0" twice: a concurrent use of the same credit finds it taken
+    // when its update runs, not only when it looked.
+    auto q = c.Prepare("UPDATE rewards SET used = 1 WHERE used = 0 AND id = (SELECT id FROM rewards WHERE uid = ? AND "
+                       "type = ? AND chapterid = ? AND (? < 0 OR branchid = ?) AND used = 0 ORDER BY id LIMIT 1)");
     q.Bind(1, uid).Bind(2, type).Bind(3, chapterid).Bind(4, branchid).Bind(5, branchid);
     q.Step();
-    auto changes = mDb.Prepare("SELECT changes()");
-    return changes.Step() && changes.Int(0) > 0;
+    return !q.Failed() && q.Changes() > 0;
 }
 
 void StateStore::AddErrorReport(int uid, const std::string& report)
 {
-    auto lock = mDb.Lock();
-    auto q = mDb.Prepare("INSERT INTO error_reports (uid, added, report) VALUES (?, ?, ?)");
+    auto c = mDb.Connect();
+    auto q = c.Prepare("INSERT INTO error_reports (uid, added, report) VALUES (?, ?, ?)");
     q.Bind(1, uid).Bind(2, NowSeconds()).Bind(3, report);
     q.Step();
 }

@@ -43,7 +43,10 @@ public:
     // Only a slot of this reader: another reader's storeid finds nothing.
     std::optional<SlotRow> LoadSlot(int uid, int storeid);
 
-    void AddReward(int uid, const ReqSureShareInfo& reward);
+    // Records an earned credit; false when an unused one of the same kind is
+    // already there (the database refuses a second one, whichever server asks).
+    bool AddReward(int uid, const ReqSureShareInfo& reward);
+    static std::string GrantKey(const ReqSureShareInfo& reward);
     // Rewards of a type matching the given fields (a field of -1 matches any value).
     bool HasReward(int uid, int type, int chapterid, int branchid, int conid, int lineid, bool unusedOnly);
     // Marks one matching unused reward used (a branchid of -1 matches any); false when there is none.

@@ -86,7 +86,8 @@ void StoryServer::Routes()
             res.set_content(ApiReply::Fail(eApiCode::TOO_LARGE, "请求内容过大").Envelope(RequestGuard::PeekCmd(query), NowMs() / 1000), kJson);
             return;
         }
-        auto answer = mService->Handle(query, req.get_header_value("C-Sign"), body, NowMs());
+        std::string client = RequestGuard::ClientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"), mSettings.trustedproxies);
+        auto answer = mService->Handle(query, req.get_header_value("C-Sign"), body, NowMs(), client);
         res.set_content(answer.Text(NowMs() / 1000), kJson);
     });
     if (!mSettings.bootstrapfile.empty()) {

@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     std::string settingsPath, storyDir, dbPath, listen;
     app.add_option("--settings", settingsPath, "server settings file");
     app.add_option("--story", storyDir, "folder holding rules.json and the story data");
-    app.add_option("--db", dbPath, "SQLite database file");
+    app.add_option("--db", dbPath, "database: a SQLite file, sqlite:PATH or postgresql://USER@HOST:PORT/NAME (no password here)");
     app.add_option("--listen", listen, "HOST:PORT (port 0 picks a free port)");
     std::string resources;
     app.add_option("--resources", resources, "folder of static content served under the resource path (content packages in packages/)");
@@ -84,8 +84,12 @@ int main(int argc, char** argv)
     auto settings = ServerSettings::Load(settingsPath);
     if (!settings)
         return Fail(settings.Error());
-    if (!dbPath.empty())
+    if (!dbPath.empty()) {
+        // Command lines are visible to every user of the machine.
+        if (Database::HasPassword(dbPath))
+            return Fail("--db must not carry a password: put it in the settings file's database or in the PGPASSFILE");
         settings->database = dbPath;
+    }
     if (!storyDir.empty())
         settings->storydir = storyDir;
     if (!listen.empty())
@@ -96,7 +100,9 @@ int main(int argc, char** argv)
         return Fail("settings: " + st.Error());
     if (settings->database.empty())
         return Fail("no database: give --db or set database in the settings");
-    auto db = Database::Open(settings->database);
+    Database::Options dbOptions;
+    dbOptions.pool = settings->databasepool;
+    auto db = Database::Open(settings->database, dbOptions);
     if (!db)
         return Fail(db.Error());
 
@@ -106,7 +112,12 @@ int main(int argc, char** argv)
         if (!password.empty() && password.back() == '\r')
             password.pop_back();
         AccountStore accounts(*db.Value());
-        auto uid = accounts.CreateUser(userName, password);
+        engine::Result<int> uid = engine::Result<int>::Fail("the database is unavailable");
+        try {
+            uid = accounts.CreateUser(userName, password);
+        } catch (const DatabaseUnavailable& e) {
+            return Fail(std::string("database unavailable: ") + e.what());
+        }
         if (!uid)
             return Fail(uid.Error());
         std::cout << "created account " << userName << " (uid " << uid.Value() << ")" << std::endl;

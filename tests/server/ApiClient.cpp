@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "net/payload/AesEncryptUtil.h"
@@ -30,6 +31,8 @@ ApiClient::ApiClient(int port, std::string appKey, std::string payloadKey)
 }
 
 ApiClient::~ApiClient() = default;
+
+void ApiClient::SetSourceAddress(const std::string& address) { mHttp->set_interface(address); }
 ApiClient::ApiClient(ApiClient&&) noexcept = default;
 
 std::pair<std::string, std::string> ApiClient::SignedQuery(int cmd, int64_t timeMs) const
@@ -51,10 +54,15 @@ std::pair<std::string, std::string> ApiClient::SignedQuery(int cmd, int64_t time
 ApiClient::Reply ApiClient::Call(int cmd, const Params& params)
 {
     int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    // Two calls within one millisecond would carry the same signature; the server takes that as a replay.
-    static int64_t last = 0;
-    now = std::max(now + clockOffsetMs, last + 1);
-    last = now;
+    // Two calls within one millisecond would carry the same signature; the
+    // server takes that as a replay. Clients in several threads share the count.
+    static std::atomic<int64_t> last { 0 };
+    int64_t previous = last.load();
+    int64_t mine = 0;
+    do
+        mine = std::max(now + clockOffsetMs, previous + 1);
+    while (!last.compare_exchange_weak(previous, mine));
+    now = mine;
     auto [query, sign] = SignedQuery(cmd, now);
     return Send(query, sign, RequestSign::FormEncode(params));
 }

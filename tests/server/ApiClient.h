@@ -56,6 +56,8 @@ public:
     std::string EncryptRecord(const T& record) const { return Encrypt(engine::json::Write(record)); }
     Reply Login(const std::string& name, const std::string& password, const std::string& publicKey);
     std::string Get(const std::string& path, const std::string& range = {}, int* status = nullptr);
+    // Connects from this local address (another loopback address such as 127.0.0.2 is another client).
+    void SetSourceAddress(const std::string& address);
 
     int uid = 0;
     std::string token;

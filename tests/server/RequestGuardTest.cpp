@@ -64,9 +64,35 @@ TEST(RequestGuardTest, RefusesBadSignaturesTimesAndReplays)
     RequestGuard guard(kAppKey, 300);
     auto edge = Values(kNow - 300000);
     std::string sign = RequestSign::Sign(RequestSign::SignedPart(edge), kAppKey);
-    EXPECT_TRUE(guard.Check(RequestSign::Query(edge), sign, kNow).query) << "the window's edge is inside";
-    auto again = guard.Check(RequestSign::Query(edge), sign, kNow);
-    EXPECT_EQ(again.refusal.code, 1004);
+    auto inside = guard.Check(RequestSign::Query(edge), sign, kNow);
+    ASSERT_TRUE(inside.query) << "the window's edge is inside";
+    // Replays are refused by the store once the request passed its token
+    // check; the guard names the identity and how long it must be kept.
+    EXPECT_EQ(inside.query->sign, sign);
+    EXPECT_GT(guard.ForgetAfter(*inside.query), kNow) << "kept while the time check still lets it in";
+    EXPECT_FALSE(guard.Check(RequestSign::Query(edge), sign, guard.ForgetAfter(*inside.query)).query)
+        << "and refused by the time check once forgotten";
+}
+
+TEST(RequestGuardTest, ClientAddressTrustsOnlyTheNamedProxies)
+{
+    const std::vector<std::string> proxies { "10.0.0.5" };
+    struct Case {
+        const char* what;
+        const char* peer;
+        const char* forwarded;
+        const char* address;
+    };
+    for (const auto& [what, peer, forwarded, address] : std::vector<Case> {
+             { "direct client", "203.0.113.9", "", "203.0.113.9" },
+             { "a client claiming to be forwarded", "203.0.113.9", "198.51.100.1", "203.0.113.9" },
+             { "through the proxy", "10.0.0.5", "198.51.100.1", "198.51.100.1" },
+             { "the proxy's own entry is the last one", "10.0.0.5", "6.6.6.6, 198.51.100.1", "198.51.100.1" },
+             { "the proxy without the header", "10.0.0.5", "", "10.0.0.5" },
+             { "an empty last entry", "10.0.0.5", "198.51.100.1, ", "10.0.0.5" },
+         }) {
+        EXPECT_EQ(RequestGuard::ClientAddress(peer, forwarded, proxies), address) << what;
+    }
 }
 
 TEST(RequestGuardTest, RefusesMalformedQueries)

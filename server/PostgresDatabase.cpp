@@ -1,0 +1,307 @@
+#include "server/PostgresDatabase.h"
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <unordered_map>
+
+namespace server {
+
+namespace {
+// Store SQL uses "?" and "?N" placeholders; PostgreSQL numbers them "$N".
+std::string Placeholders(std::string_view sql)
+{
+    std::string out;
+    out.reserve(sql.size() + 8);
+    int next = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (c == '\'')
+            quoted = !quoted;
+        if (c != '?' || quoted) {
+            out += c;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9')
+            ++j;
+        if (j > i + 1) {
+            out += '$';
+            out.append(sql.substr(i + 1, j - i - 1));
+            i = j - 1;
+        } else {
+            out += '$' + std::to_string(++next);
+        }
+    }
+    return out;
+}
+
+// SQLSTATE classes that mean "not now": connection problems (08), the server
+// shutting down or restarting (57P), too many connections (53300), and
+// serialisation failures and deadlocks (40001, 40P01).
+bool IsTransient(const char* state)
+{
+    if (!state)
+        return false;
+    std::string_view s(state);
+    return s.rfind("08", 0) == 0 || s.rfind("57P", 0) == 0 || s == "53300" || s == "40001" || s == "40P01";
+}
+
+std::string Trimmed(const char* text)
+{
+    std::string s = text ? text : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+class PgConnection;
+
+class PgStatement final : public StatementBackend {
+public:
+    PgStatement(PgConnection& conn, std::string_view sql)
+        : mConn(conn)
+        , mSql(Placeholders(sql))
+    {
+    }
+    ~PgStatement() override
+    {
+        if (mResult)
+            PQclear(mResult);
+    }
+    bool Prepared() const override { return !mFailed; }
+    void Bind(int index, int64_t value) override { Set(index, std::to_string(value)); }
+    void Bind(int index, std::string_view text) override { Set(index, std::string(text)); }
+    bool Step() override;
+    bool Failed() const override { return mFailed; }
+    std::string Error() const override { return mError; }
+    int64_t Int(int column) const override
+    {
+        if (!mResult || mRow < 0 || mRow >= mRows || PQgetisnull(mResult, mRow, column))
+            return 0;
+        return std::strtoll(PQgetvalue(mResult, mRow, column), nullptr, 10);
+    }
+    std::string Text(int column) const override
+    {
+        if (!mResult || mRow < 0 || mRow >= mRows || PQgetisnull(mResult, mRow, column))
+            return {};
+        return std::string(PQgetvalue(mResult, mRow, column), static_cast<size_t>(PQgetlength(mResult, mRow, column)));
+    }
+    int64_t Changes() const override { return mChanges; }
+
+private:
+    void Set(int index, std::string value)
+    {
+        if (index < 1 || index > 64) {
+            mFailed = true;
+            return;
+        }
+        if (mValues.size() < static_cast<size_t>(index))
+            mValues.resize(static_cast<size_t>(index));
+        mValues[static_cast<size_t>(index - 1)] = std::move(value);
+    }
+    void Run();
+
+    PgConnection& mConn;
+    std::string mSql;
+    std::vector<std::optional<std::string>> mValues;
+    PGresult* mResult = nullptr;
+    bool mRan = false;
+    bool mFailed = false;
+    std::string mError;
+    int mRow = -1;
+    int mRows = 0;
+    int64_t mChanges = 0;
+};
+
+class PgConnection final : public DatabaseConnection {
+public:
+    explicit PgConnection(PGconn* conn)
+        : mConn(conn)
+    {
+    }
+    ~PgConnection() override { PQfinish(mConn); }
+    std::unique_ptr<StatementBackend> Prepare(std::string_view sql) override
+    {
+        return std::make_unique<PgStatement>(*this, sql);
+    }
+    engine::Status Exec(const char* sql) override
+    {
+        PGresult* r = PQexec(mConn, sql);
+        auto status = PQresultStatus(r);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            PQclear(r);
+            return {};
+        }
+        std::string error = Trimmed(PQresultErrorMessage(r));
+        if (error.empty())
+            error = Trimmed(PQerrorMessage(mConn));
+        bool transient = IsTransient(PQresultErrorField(r, PG_DIAG_SQLSTATE)) || !Healthy();
+        PQclear(r);
+        if (transient)
+            throw DatabaseUnavailable(error);
+        return engine::Status::Fail(error);
+    }
+    bool Healthy() const { return PQstatus(mConn) == CONNECTION_OK; }
+    bool Idle() const { return PQtransactionStatus(mConn) == PQTRANS_IDLE; }
+    // The name of the server-side prepared statement for this SQL (prepared on first use).
+    const std::string* Statement(const std::string& sql, std::string& error, bool& transient)
+    {
+        auto it = mPrepared.find(sql);
+        if (it != mPrepared.end())
+            return &it->second;
+        std::string name = "s" + std::to_string(mPrepared.size() + 1);
+        PGresult* r = PQprepare(mConn, name.c_str(), sql.c_str(), 0, nullptr);
+        bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok) {
+            error = Trimmed(PQresultErrorMessage(r));
+            transient = IsTransient(PQresultErrorField(r, PG_DIAG_SQLSTATE)) || !Healthy();
+        }
+        PQclear(r);
+        if (!ok)
+            return nullptr;
+        return &mPrepared.emplace(sql, std::move(name)).first->second;
+    }
+    PGconn* Raw() { return mConn; }
+
+private:
+    PGconn* mConn;
+    std::unordered_map<std::string, std::string> mPrepared;
+};
+
+void PgStatement::Run()
+{
+    mRan = true;
+    bool transient = false;
+    const std::string* name = mConn.Statement(mSql, mError, transient);
+    if (!name) {
+        mFailed = true;
+        if (transient)
+            throw DatabaseUnavailable(mError);
+        return;
+    }
+    std::vector<const char*> values;
+    for (const auto& v : mValues)
+        values.push_back(v ? v->c_str() : nullptr);
+    mResult = PQexecPrepared(mConn.Raw(), name->c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
+    auto status = PQresultStatus(mResult);
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+        mRows = PQntuples(mResult);
+        const char* tuples = PQcmdTuples(mResult);
+        mChanges = tuples && *tuples ? std::strtoll(tuples, nullptr, 10) : 0;
+        return;
+    }
+    mFailed = true;
+    mError = Trimmed(PQresultErrorMessage(mResult));
+    if (IsTransient(PQresultErrorField(mResult, PG_DIAG_SQLSTATE)) || !mConn.Healthy())
+        throw DatabaseUnavailable(mError.empty() ? "the database connection was lost" : mError);
+}
+
+bool PgStatement::Step()
+{
+    if (mFailed)
+        return false;
+    if (!mRan)
+        Run();
+    if (mFailed)
+        return false;
+    ++mRow;
+    return mRow < mRows;
+}
+}
+
+engine::Result<std::unique_ptr<PostgresDatabase>> PostgresDatabase::Open(const std::string& address, const Options& options)
+{
+    using R = engine::Result<std::unique_ptr<PostgresDatabase>>;
+    char* error = nullptr;
+    PQconninfoOption* parsed = PQconninfoParse(address.c_str(), &error);
+    if (!parsed) {
+        std::string text = Trimmed(error ? error : "cannot be read");
+        PQfreemem(error);
+        return R::Fail("database address " + Redacted(address) + ": " + text);
+    }
+    PQconninfoFree(parsed);
+    std::unique_ptr<PostgresDatabase> db(new PostgresDatabase());
+    db->mAddress = address;
+    db->mPoolSize = std::max(1, options.pool);
+    try {
+        db->Release(db->Acquire());
+    } catch (const DatabaseUnavailable& e) {
+        return R::Fail("database " + Redacted(address) + " is unreachable: " + e.what());
+    }
+    return R(std::move(db));
+}
+
+PostgresDatabase::~PostgresDatabase() = default;
+
+std::unique_ptr<DatabaseConnection> PostgresDatabase::Connect()
+{
+    PGconn* conn = PQconnectdb(mAddress.c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::string error = Trimmed(PQerrorMessage(conn));
+        PQfinish(conn);
+        throw DatabaseUnavailable(error);
+    }
+    auto out = std::make_unique<PgConnection>(conn);
+    // Quiet notices ("relation already exists, skipping") stay out of the log.
+    out->Exec("SET client_min_messages = warning");
+    return out;
+}
+
+DatabaseConnection* PostgresDatabase::Acquire()
+{
+    std::unique_lock lock(mMutex);
+    // A request waits a while for a free connection, then answers busy.
+    if (!mFreed.wait_for(lock, std::chrono::seconds(10), [&] { return !mIdle.empty() || mOpen < mPoolSize; }))
+        throw DatabaseUnavailable("no database connection is free");
+    if (!mIdle.empty()) {
+        auto conn = std::move(mIdle.back());
+        mIdle.pop_back();
+        return conn.release();
+    }
+    ++mOpen;
+    lock.unlock();
+    try {
+        return Connect().release();
+    } catch (...) {
+        lock.lock();
+        --mOpen;
+        mFreed.notify_one();
+        throw;
+    }
+}
+
+void PostgresDatabase::Release(DatabaseConnection* raw)
+{
+    std::unique_ptr<DatabaseConnection> conn(raw);
+    auto* pg = static_cast<PgConnection*>(raw);
+    bool keep = pg->Healthy();
+    if (keep && !pg->Idle()) {
+        // A transaction left open by an error: end it before the next request.
+        try {
+            keep = static_cast<bool>(pg->Exec("ROLLBACK")) && pg->Idle();
+        } catch (const DatabaseUnavailable&) {
+            keep = false;
+        }
+    }
+    std::lock_guard lock(mMutex);
+    if (keep)
+        mIdle.push_back(std::move(conn));
+    else
+        --mOpen;
+    mFreed.notify_one();
+}
+
+void PostgresDatabase::LockReader(Lease& lease, int uid)
+{
+    auto q = lease.Prepare("SELECT pg_advisory_xact_lock(7210002, ?)");
+    q.Bind(1, uid);
+    q.Step();
+    if (q.Failed())
+        throw DatabaseUnavailable("cannot lock the reader: " + q.Error());
+}
+
+} // namespace server

@@ -1,0 +1,140 @@
+#include "server/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+namespace server {
+
+namespace {
+// Codes that mean "not now" rather than "never": the request is answered busy.
+bool IsBusy(int rc)
+{
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR || primary == SQLITE_FULL;
+}
+
+class SqliteStatement final : public StatementBackend {
+public:
+    SqliteStatement(sqlite3* db, std::string_view sql)
+        : mDb(db)
+    {
+        int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &mStmt, nullptr);
+        if (rc != SQLITE_OK) {
+            mStmt = nullptr;
+            mFailed = true;
+            if (IsBusy(rc))
+                throw DatabaseUnavailable(sqlite3_errmsg(db));
+        }
+    }
+    ~SqliteStatement() override
+    {
+        if (mStmt)
+            sqlite3_finalize(mStmt);
+    }
+    bool Prepared() const override { return mStmt != nullptr; }
+    void Bind(int index, int64_t value) override
+    {
+        if (mStmt && sqlite3_bind_int64(mStmt, index, value) != SQLITE_OK)
+            mFailed = true;
+    }
+    void Bind(int index, std::string_view text) override
+    {
+        if (mStmt && sqlite3_bind_text(mStmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+            mFailed = true;
+    }
+    bool Step() override
+    {
+        if (!mStmt || mFailed)
+            return false;
+        int rc = sqlite3_step(mStmt);
+        mChanges = sqlite3_changes(mDb);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE) {
+            mFailed = true;
+            if (IsBusy(rc))
+                throw DatabaseUnavailable(sqlite3_errmsg(mDb));
+        }
+        return false;
+    }
+    bool Failed() const override { return mFailed; }
+    std::string Error() const override { return sqlite3_errmsg(mDb); }
+    int64_t Int(int column) const override { return sqlite3_column_int64(mStmt, column); }
+    std::string Text(int column) const override
+    {
+        const unsigned char* p = sqlite3_column_text(mStmt, column);
+        int n = sqlite3_column_bytes(mStmt, column);
+        return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+    }
+    int64_t Changes() const override { return mChanges; }
+
+private:
+    sqlite3* mDb;
+    sqlite3_stmt* mStmt = nullptr;
+    bool mFailed = false;
+    int64_t mChanges = 0;
+};
+
+class SqliteConnection final : public DatabaseConnection {
+public:
+    explicit SqliteConnection(sqlite3* db)
+        : mDb(db)
+    {
+    }
+    ~SqliteConnection() override { sqlite3_close_v2(mDb); }
+    std::unique_ptr<StatementBackend> Prepare(std::string_view sql) override
+    {
+        return std::make_unique<SqliteStatement>(mDb, sql);
+    }
+    engine::Status Exec(const char* sql) override
+    {
+        char* error = nullptr;
+        int rc = sqlite3_exec(mDb, sql, nullptr, nullptr, &error);
+        if (rc != SQLITE_OK) {
+            std::string text = error ? error : "SQL error";
+            sqlite3_free(error);
+            if (IsBusy(rc))
+                throw DatabaseUnavailable(text);
+            return engine::Status::Fail(text);
+        }
+        return {};
+    }
+
+private:
+    sqlite3* mDb;
+};
+}
+
+engine::Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::Open(const std::string& path)
+{
+    using R = engine::Result<std::unique_ptr<SqliteDatabase>>;
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
+        != SQLITE_OK) {
+        std::string error = raw ? sqlite3_errmsg(raw) : "cannot open";
+        sqlite3_close_v2(raw);
+        return R::Fail("database " + path + ": " + error);
+    }
+    std::unique_ptr<SqliteDatabase> db(new SqliteDatabase());
+    db->mConn = std::make_unique<SqliteConnection>(raw);
+    sqlite3_busy_timeout(raw, 5000);
+    try {
+        for (const char* sql : { "PRAGMA journal_mode=WAL;", "PRAGMA synchronous=NORMAL;", "PRAGMA foreign_keys=ON;" })
+            if (auto st = db->mConn->Exec(sql); !st)
+                return R::Fail("database " + path + ": " + st.Error());
+    } catch (const DatabaseUnavailable& e) {
+        return R::Fail("database " + path + ": " + e.what());
+    }
+    return R(std::move(db));
+}
+
+SqliteDatabase::~SqliteDatabase() = default;
+
+DatabaseConnection* SqliteDatabase::Acquire()
+{
+    mMutex.lock();
+    return mConn.get();
+}
+
+void SqliteDatabase::Release(DatabaseConnection*) { mMutex.unlock(); }
+
+} // namespace server
