@@ -223,7 +223,17 @@ engine::Result<std::unique_ptr<PostgresDatabase>> PostgresDatabase::Open(const s
         PQfreemem(error);
         return R::Fail("database address " + Redacted(address) + ": " + text);
     }
+    std::string badPort;
+    for (PQconninfoOption* o = parsed; o->keyword; ++o) {
+        if (std::string_view(o->keyword) != "port" || !o->val)
+            continue;
+        std::string_view port(o->val);
+        if (port.empty() || port.find_first_not_of("0123456789,") != std::string_view::npos)
+            badPort = o->val;
+    }
     PQconninfoFree(parsed);
+    if (!badPort.empty())
+        return R::Fail("database address " + Redacted(address) + ": the port \"" + badPort + "\" is not a number");
     std::unique_ptr<PostgresDatabase> db(new PostgresDatabase());
     db->mAddress = address;
     db->mPoolSize = std::max(1, options.pool);

@@ -75,6 +75,83 @@ ServerProcess::ServerProcess()
     }
     // The directory file must name the port the server really gets.
     SetSetting("publicurl", "");
+    mDatabase = DatabasePath();
+}
+
+void ServerProcess::ShareKeysWith(const ServerProcess& other)
+{
+    std::ifstream in(other.mDir.File("server.json"), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::ofstream(mDir.File("server.json"), std::ios::binary) << text.str();
+    mAppKey = other.mAppKey;
+    mPayloadKey = other.mPayloadKey;
+    mPublicKey = other.mPublicKey;
+    mBootstrapFile = other.mBootstrapFile;
+    mDatabase = other.mDatabase;
+}
+
+int ServerProcess::RunToExit(const std::vector<std::string>& args, std::string& errors)
+{
+    int err[2];
+    if (pipe(err) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(err[1]);
+    if (rc != 0) {
+        close(err[0]);
+        return -1;
+    }
+    errors.clear();
+    auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    bool open = true;
+    while (true) {
+        if (open) {
+            pollfd p { err[0], POLLIN, 0 };
+            if (poll(&p, 1, 100) > 0) {
+                char buf[512];
+                ssize_t n = read(err[0], buf, sizeof buf);
+                if (n <= 0)
+                    open = false;
+                else
+                    errors.append(buf, static_cast<size_t>(n));
+            }
+        } else {
+            usleep(20000);
+        }
+        if (!open && waitpid(pid, &status, WNOHANG) == pid)
+            break;
+        if (std::chrono::steady_clock::now() > cap) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+    }
+    close(err[0]);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ServerProcess::Kill()
+{
+    if (mPid <= 0)
+        return;
+    kill(mPid, SIGKILL);
+    int status = 0;
+    waitpid(mPid, &status, 0);
+    mPid = -1;
 }
 
 ServerProcess::~ServerProcess() { Stop(); }
@@ -88,7 +165,7 @@ void ServerProcess::SetSetting(const std::string& key, const std::string& value)
 
 bool ServerProcess::AddUser(const std::string& name, const std::string& password)
 {
-    return RunToEnd({ Binary(), "adduser", name, "--settings", mDir.File("server.json"), "--db", DatabasePath() },
+    return RunToEnd({ Binary(), "adduser", name, "--settings", mDir.File("server.json"), "--db", mDatabase },
                password + "\n")
         == 0;
 }
@@ -102,7 +179,7 @@ bool ServerProcess::Start(const std::string& storyDir)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string settings = mDir.File("server.json"), db = DatabasePath(), bin = Binary();
+    std::string settings = mDir.File("server.json"), db = mDatabase, bin = Binary();
     std::vector<std::string> args = { bin, "--settings", settings, "--story", storyDir, "--db", db, "--listen", "127.0.0.1:0" };
     std::vector<char*> argv;
     for (auto& a : args)

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/testkit/TestApp.h"
 
@@ -17,6 +18,15 @@ public:
     void SetSetting(const std::string& key, const std::string& value);
     bool Start(const std::string& storyDir);
     void Stop();
+    // Ends the server at once (SIGKILL), as a crash or a pulled plug would.
+    void Kill();
+    // Another server of the same installation: the same keys and settings,
+    // a folder and port of its own (point both at one database to share it).
+    void ShareKeysWith(const ServerProcess& other);
+    // The database address handed to the server (--db): the temporary SQLite
+    // file unless set, e.g. to a PostgreSQL address.
+    void SetDatabase(const std::string& address) { mDatabase = address; }
+    const std::string& Database() const { return mDatabase; }
     bool AddUser(const std::string& name, const std::string& password);
 
     int Port() const { return mPort; }
@@ -29,10 +39,14 @@ public:
 
     static std::string Binary();
     static std::string FixtureStory();
+    // Runs the program with these arguments to its end (killed after a minute)
+    // and returns its exit status, with what it wrote to stderr.
+    static int RunToExit(const std::vector<std::string>& args, std::string& errors);
 
 private:
     testkit::TempDir mDir;
     pid_t mPid = -1;
+    std::string mDatabase;
     int mPort = 0;
     std::string mAppKey, mPayloadKey, mPublicKey, mBootstrapFile;
 };
