@@ -88,7 +88,8 @@ protected:
         auto db = server::Database::Open(server.DatabasePath());
         if (!db)
             return -1;
-        auto q = db.Value()->Prepare(std::string("SELECT COUNT(*) FROM ") + table + " WHERE uid = ?");
+        auto c = db.Value()->Connect();
+        auto q = c.Prepare(std::string("SELECT COUNT(*) FROM ") + table + " WHERE uid = ?");
         q.Bind(1, int64_t(uid));
         return q.Step() ? q.Int(0) : -1;
     }
