@@ -298,11 +298,16 @@ void PostgresDatabase::Release(DatabaseConnection* raw)
         }
     }
     std::lock_guard lock(mMutex);
-    if (keep)
+    if (keep) {
         mIdle.push_back(std::move(conn));
-    else
-        --mOpen;
-    mFreed.notify_one();
+    } else {
+        // The database went away or restarted: the idle connections are as
+        // dead as this one, and the next requests should open fresh ones
+        // rather than each find that out in turn.
+        mOpen -= 1 + static_cast<int>(mIdle.size());
+        mIdle.clear();
+    }
+    mFreed.notify_all();
 }
 
 void PostgresDatabase::LockReader(Lease& lease, int uid)

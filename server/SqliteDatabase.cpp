@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <string>
+#include <unordered_map>
+
 namespace server {
 
 namespace {
@@ -12,23 +15,51 @@ bool IsBusy(int rc)
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR || primary == SQLITE_FULL;
 }
 
+// A prepared statement kept by its connection for the next use of the same
+// SQL; lent to one SqlStatement at a time.
+struct CachedStatement {
+    sqlite3_stmt* stmt = nullptr;
+    bool lent = false;
+};
+
 class SqliteStatement final : public StatementBackend {
 public:
-    SqliteStatement(sqlite3* db, std::string_view sql)
+    SqliteStatement(sqlite3* db, std::string_view sql, CachedStatement* cached)
         : mDb(db)
+        , mCached(cached)
     {
+        if (mCached && mCached->stmt && !mCached->lent) {
+            mStmt = mCached->stmt;
+            mCached->lent = true;
+            return;
+        }
         int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &mStmt, nullptr);
         if (rc != SQLITE_OK) {
             mStmt = nullptr;
             mFailed = true;
+            mCached = nullptr;
             if (IsBusy(rc))
                 throw DatabaseUnavailable(sqlite3_errmsg(db));
+            return;
+        }
+        if (mCached && !mCached->stmt) {
+            mCached->stmt = mStmt;
+            mCached->lent = true;
+        } else {
+            mCached = nullptr; // the cached one is in use: this one is our own
         }
     }
     ~SqliteStatement() override
     {
-        if (mStmt)
+        if (!mStmt)
+            return;
+        if (mCached) {
+            sqlite3_reset(mStmt);
+            sqlite3_clear_bindings(mStmt);
+            mCached->lent = false;
+        } else {
             sqlite3_finalize(mStmt);
+        }
     }
     bool Prepared() const override { return mStmt != nullptr; }
     void Bind(int index, int64_t value) override
@@ -69,6 +100,7 @@ public:
 
 private:
     sqlite3* mDb;
+    CachedStatement* mCached;
     sqlite3_stmt* mStmt = nullptr;
     bool mFailed = false;
     int64_t mChanges = 0;
@@ -80,10 +112,19 @@ public:
         : mDb(db)
     {
     }
-    ~SqliteConnection() override { sqlite3_close_v2(mDb); }
+    ~SqliteConnection() override
+    {
+        for (auto& [sql, cached] : mCache)
+            sqlite3_finalize(cached.stmt);
+        sqlite3_close_v2(mDb);
+    }
     std::unique_ptr<StatementBackend> Prepare(std::string_view sql) override
     {
-        return std::make_unique<SqliteStatement>(mDb, sql);
+        // The stores use a few dozen fixed texts; anything beyond that is not cached.
+        auto it = mCache.find(std::string(sql));
+        if (it == mCache.end() && mCache.size() < 256)
+            it = mCache.emplace(std::string(sql), CachedStatement {}).first;
+        return std::make_unique<SqliteStatement>(mDb, sql, it == mCache.end() ? nullptr : &it->second);
     }
     engine::Status Exec(const char* sql) override
     {
@@ -101,6 +142,7 @@ public:
 
 private:
     sqlite3* mDb;
+    std::unordered_map<std::string, CachedStatement> mCache; // node-based: entries stay put
 };
 }
 

@@ -1,6 +1,5 @@
 #include "tests/store/PostgresCluster.h"
 
-#include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -54,23 +53,22 @@ std::string Tail(const std::string& path)
     return text.size() > 1500 ? text.substr(text.size() - 1500) : text;
 }
 
-class StopAtEnd : public ::testing::Environment {
-public:
-    void TearDown() override { PostgresCluster::Shared().Shutdown(); }
-};
+PostgresCluster* gShared = nullptr;
 }
 
 PostgresCluster& PostgresCluster::Shared()
 {
-    static PostgresCluster* cluster = [] {
-        auto* c = new PostgresCluster();
-        ::testing::AddGlobalTestEnvironment(new StopAtEnd());
-        return c;
-    }();
+    static PostgresCluster* cluster = gShared = new PostgresCluster(false);
     return *cluster;
 }
 
-PostgresCluster::PostgresCluster()
+void PostgresCluster::ShutdownShared()
+{
+    if (gShared)
+        gShared->Shutdown();
+}
+
+PostgresCluster::PostgresCluster(bool durable)
 {
     mBin = FindBin();
     if (mBin.empty()) {
@@ -108,8 +106,9 @@ PostgresCluster::PostgresCluster()
     {
         std::ofstream conf(mDir + "/data/postgresql.conf", std::ios::app);
         // A test cluster: nothing here must survive a crash of the machine.
-        conf << "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\nmax_connections = 300\n"
-             << "shared_buffers = 32MB\nlisten_addresses = '127.0.0.1'\nunix_socket_directories = '" << mDir << "'\n";
+        if (!durable)
+            conf << "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n";
+        conf << "max_connections = 300\nshared_buffers = 64MB\nlisten_addresses = '127.0.0.1'\nunix_socket_directories = '" << mDir << "'\n";
     }
     if (!Start())
         mProblem = "the cluster did not start: " + Tail(mDir + "/log");

@@ -4,6 +4,7 @@
 // starts on first use, once per test program, and is removed at its end.
 // Run as root (as CI does), the cluster runs as an unprivileged user, since
 // PostgreSQL refuses to run as root.
+#include <cstdlib>
 #include <string>
 
 namespace storetest {
@@ -12,6 +13,8 @@ class PostgresCluster {
 public:
     // The program's cluster, started on the first call.
     static PostgresCluster& Shared();
+    // Stops and removes the program's cluster if it was started (at the program's end).
+    static void ShutdownShared();
     // Empty when the cluster runs; otherwise why not.
     const std::string& Problem() const { return mProblem; }
     // False when the PostgreSQL server programs are not installed at all.
@@ -29,8 +32,12 @@ public:
     bool Start();
     void Shutdown();
 
+    // A cluster of one's own (a benchmark's). A durable one syncs to disk as
+    // a production server would; the tests' shared one does not.
+    explicit PostgresCluster(bool durable);
+    ~PostgresCluster() { Shutdown(); }
+
 private:
-    PostgresCluster();
     int Run(const std::string& program, const std::string& args);
 
     std::string mBin, mDir, mProblem, mUser;

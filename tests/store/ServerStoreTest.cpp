@@ -22,6 +22,13 @@ namespace {
 
 enum class eKind { SQLite, PostgreSQL };
 
+// The throw-away cluster goes when the test program ends.
+class StopClusterAtEnd : public ::testing::Environment {
+public:
+    void TearDown() override { storetest::PostgresCluster::ShutdownShared(); }
+};
+[[maybe_unused]] ::testing::Environment* const kStopCluster = ::testing::AddGlobalTestEnvironment(new StopClusterAtEnd());
+
 class ServerStoreTest : public ::testing::TestWithParam<eKind> {
 protected:
     void SetUp() override

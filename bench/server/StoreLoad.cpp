@@ -1,0 +1,286 @@
+// Load on the story server's store: concurrent readers on loopback, each
+// looping start-reading (50101), a choice (50261) and a save (50251),
+// against one server on SQLite, one on PostgreSQL, or two on one PostgreSQL.
+// Bounded: each reader stops after --rounds rounds or --seconds seconds.
+//
+//   bench_server_store_load [--store sqlite|postgresql] [--servers 1|2] [--readers 8]
+//                           [--rounds 200] [--seconds 20] [--pool 16] [--durable 1]
+//
+// PostgreSQL runs as a throw-away cluster of the benchmark's own on a free
+// loopback port (durable: fsync and synchronous commit on, as in production).
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/AccountStore.h"
+#include "server/Database.h"
+#include "story/StoreRecords.h"
+#include "tests/server/ApiClient.h"
+#include "tests/store/PostgresCluster.h"
+
+extern char** environ;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+pid_t Spawn(std::vector<std::string> args, int stdoutFd)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    // The servers' logs would drown the figures.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int Wait(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts a server and returns its port (0 when it did not come up).
+int StartServer(const std::string& settings, const std::string& database, pid_t& pid)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return 0;
+    pid = Spawn({ STORYSERVER_PATH, "--settings", settings, "--story", std::string(SERVER_FIXTURES) + "/story", "--db", database,
+                    "--listen", "127.0.0.1:0" },
+        out[1]);
+    close(out[1]);
+    std::string text;
+    char buf[256];
+    while (text.find('\n') == std::string::npos) {
+        ssize_t got = read(out[0], buf, sizeof buf);
+        if (got <= 0)
+            break;
+        text.append(buf, static_cast<size_t>(got));
+    }
+    close(out[0]);
+    size_t at = text.find("127.0.0.1:");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 10);
+}
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    size_t k = std::min(v.size() - 1, static_cast<size_t>(p * double(v.size())));
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+    return v[k];
+}
+}
+
+int main(int argc, char** argv)
+{
+    std::string store = "sqlite";
+    int servers = 1, readers = 8, rounds = 200, seconds = 20, pool = 16, durable = 1;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string name = argv[i], value = argv[i + 1];
+        if (name == "--store")
+            store = value;
+        else if (name == "--servers")
+            servers = std::clamp(std::atoi(value.c_str()), 1, 2);
+        else if (name == "--readers")
+            readers = std::clamp(std::atoi(value.c_str()), 1, 1024);
+        else if (name == "--rounds")
+            rounds = std::max(1, std::atoi(value.c_str()));
+        else if (name == "--seconds")
+            seconds = std::clamp(std::atoi(value.c_str()), 1, 600);
+        else if (name == "--pool")
+            pool = std::clamp(std::atoi(value.c_str()), 1, 100);
+        else if (name == "--durable")
+            durable = std::atoi(value.c_str());
+    }
+    if (store != "sqlite" && store != "postgresql") {
+        std::fprintf(stderr, "bench: --store is sqlite or postgresql\n");
+        return 1;
+    }
+    if (store == "sqlite" && servers > 1) {
+        std::fprintf(stderr, "bench: several servers need PostgreSQL\n");
+        return 1;
+    }
+    char tmpl[] = "/tmp/ds-bench-XXXXXX";
+    if (!mkdtemp(tmpl))
+        return 1;
+    std::string dir = tmpl, settings = dir + "/server.json", clientFile = dir + "/client.json";
+    int quiet = open("/dev/null", O_WRONLY);
+    bool written = Wait(Spawn({ STORYSERVER_PATH, "init-settings", "--client", clientFile, "--server", settings }, quiet)) == 0;
+    close(quiet);
+    if (!written)
+        return 1;
+    auto readJson = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return nlohmann::json::parse(text.str(), nullptr, false);
+    };
+    auto keys = readJson(clientFile);
+    auto serverSettings = readJson(settings);
+    if (!keys.is_object() || !serverSettings.is_object()) {
+        std::fprintf(stderr, "bench: init-settings wrote no settings\n");
+        return 1;
+    }
+    const std::string appKey = keys.value("appKey", ""), payloadKey = keys.value("payloadKey", ""),
+                      publicKey = keys.value("serverPublicKey", "");
+    // One request thread per open connection (the transport holds one per
+    // keep-alive connection), and the pool of database connections.
+    const int threads = readers / servers + 16;
+    serverSettings["threads"] = threads;
+    serverSettings["databasepool"] = pool;
+    std::ofstream(settings) << serverSettings.dump(2);
+
+    std::unique_ptr<storetest::PostgresCluster> cluster;
+    std::string database = "sqlite:" + dir + "/bench.sqlite";
+    if (store == "postgresql") {
+        cluster = std::make_unique<storetest::PostgresCluster>(durable != 0);
+        if (!cluster->Running()) {
+            std::fprintf(stderr, "bench: PostgreSQL: %s\n", cluster->Problem().c_str());
+            return 1;
+        }
+        database = cluster->CreateDatabase();
+    }
+    {
+        // Accounts straight into the store, several at a time (each hashes its password).
+        auto db = server::Database::Open(database);
+        if (!db) {
+            std::fprintf(stderr, "bench: %s\n", db.Error().c_str());
+            return 1;
+        }
+        std::atomic<int> next { 0 }, failed { 0 };
+        std::vector<std::thread> makers;
+        for (int t = 0; t < 8; ++t)
+            makers.emplace_back([&] {
+                server::AccountStore accounts(*db.Value());
+                for (int i = next++; i < readers; i = next++)
+                    if (!accounts.CreateUser("bench" + std::to_string(i), "bench-password"))
+                        ++failed;
+            });
+        for (auto& m : makers)
+            m.join();
+        if (failed.load() > 0)
+            return 1;
+    }
+    std::vector<pid_t> pids(static_cast<size_t>(servers), -1);
+    std::vector<int> ports;
+    for (int s = 0; s < servers; ++s) {
+        int port = StartServer(settings, database, pids[static_cast<size_t>(s)]);
+        if (port <= 0) {
+            std::fprintf(stderr, "bench: a server did not start\n");
+            for (pid_t p : pids)
+                if (p > 0)
+                    kill(p, SIGKILL);
+            return 1;
+        }
+        ports.push_back(port);
+    }
+
+    struct Mine {
+        std::vector<double> start, choice, save;
+    };
+    std::vector<Mine> latencies(static_cast<size_t>(readers));
+    std::atomic<int> failures { 0 }, ready { 0 };
+    std::atomic<bool> go { false };
+    std::vector<std::thread> threadsOut;
+    for (int i = 0; i < readers; ++i) {
+        threadsOut.emplace_back([&, i] {
+            servertest::ApiClient c(ports[static_cast<size_t>(i % servers)], appKey, payloadKey);
+            bool in = c.Login("bench" + std::to_string(i), "bench-password", publicKey).Ok();
+            ++ready;
+            while (!go.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!in) {
+                ++failures;
+                return;
+            }
+            auto deadline = Clock::now() + std::chrono::seconds(seconds);
+            auto& mine = latencies[static_cast<size_t>(i)];
+            int storeid = 0;
+            auto timed = [&](std::vector<double>& into, auto&& call) {
+                auto t0 = Clock::now();
+                auto reply = call();
+                into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+                if (!reply.Ok())
+                    ++failures;
+                return reply;
+            };
+            for (int k = 0; k < rounds && Clock::now() < deadline; ++k) {
+                timed(mine.start, [&] { return c.Call(50101, { { "replay", "1" } }); });
+                timed(mine.choice, [&] {
+                    return c.Call(50261, { { "rootchapterid", "100" }, { "chapterid", "101" }, { "conid", "10103" }, { "opid", "1" },
+                                             { "conindex", "0" }, { "branchid", "0" } });
+                });
+                JReqStoreInfo save;
+                save.title = "负载" + std::to_string(k);
+                save.novelid = 3782;
+                save.chapterid = 101;
+                save.conid = 10104;
+                save.index = 1;
+                save.storeid = storeid;
+                auto saved = timed(mine.save, [&] { return c.Call(50251, { { "storeinfo", c.EncryptRecord(save) } }); });
+                if (saved.Ok())
+                    storeid = saved.Data<JStoreinfo>().storeid;
+            }
+        });
+    }
+    while (ready.load() < readers)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto start = Clock::now();
+    go = true;
+    for (auto& t : threadsOut)
+        t.join();
+    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    for (pid_t p : pids) {
+        kill(p, SIGTERM);
+        Wait(p);
+    }
+    cluster.reset();
+    std::filesystem::remove_all(dir);
+
+    std::vector<double> all, starts, choices, saves;
+    for (auto& m : latencies) {
+        starts.insert(starts.end(), m.start.begin(), m.start.end());
+        choices.insert(choices.end(), m.choice.begin(), m.choice.end());
+        saves.insert(saves.end(), m.save.begin(), m.save.end());
+    }
+    all = starts;
+    all.insert(all.end(), choices.begin(), choices.end());
+    all.insert(all.end(), saves.begin(), saves.end());
+    std::printf("store %s%s, %d server(s), %d readers, pool %d, %d request threads per server, loopback\n", store.c_str(),
+        store == "postgresql" ? (durable ? " (fsync, synchronous_commit on)" : " (fsync off)") : " (WAL, synchronous=NORMAL)", servers,
+        readers, pool, threads);
+    std::printf("requests %zu in %.2f s: %.0f requests/s, failures %d\n", all.size(), elapsed, double(all.size()) / elapsed, failures.load());
+    std::printf("all       p50 %6.2f ms  p99 %7.2f ms\n", Percentile(all, 0.5) / 1000, Percentile(all, 0.99) / 1000);
+    for (auto [name, v] : { std::pair { "start", &starts }, { "choice", &choices }, { "save", &saves } })
+        std::printf("%-9s p50 %6.2f ms  p99 %7.2f ms\n", name, Percentile(*v, 0.5) / 1000, Percentile(*v, 0.99) / 1000);
+    if (failures.load() != 0)
+        std::fprintf(stderr, "bench: %d requests failed\n", failures.load());
+    return failures.load() == 0 ? 0 : 2;
+}
