@@ -224,11 +224,11 @@ void BridgePC::share(const std::string& shareJson)
         shown = "剪贴板不可用，请手动分享";
     if (folderOpened)
         shown += "，图片所在的文件夹已打开";
+    if (!textCopied)
+        shown += "：\n" + text;
     const bool note = picture && copier.empty();
     if (note)
         shown += "\n（图片没能放进剪贴板，这需要 wl-copy 或 xclip；图片可从它所在的文件夹取用）";
-    if (!textCopied)
-        shown += "：\n" + text;
     shown += textCopied && !note ? "，分享完成后点击确定" : "\n分享完成后点击确定";
 
     auto dialog = std::make_shared<MsgUIDialog>();

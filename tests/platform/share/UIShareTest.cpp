@@ -132,6 +132,7 @@ protected:
     {
         Bridge::ResetState();
         BridgePC::ToolSearchPath.clear();
+        engine::EventSystem::Instance().SetTextInputHost(nullptr);
         if (savedWayland)
             ::setenv("WAYLAND_DISPLAY", savedWayland->c_str(), 1);
         DataFolderTest::TearDown();
@@ -273,6 +274,7 @@ TEST_F(UIShareTest, TheDesktopCopiesThePictureWhereAProgramCanElseTheText)
         bool wayland;
         const char* copier;    // the program that put the picture on the clipboard, or ""
         bool folderOpened;
+        bool clipboard = true; // the system has a clipboard that takes text
     };
     const std::vector<Case> cases = {
         { "xclip", { { "xclip", 0 }, { "xdg-open", 0 } }, false, "xclip", true },
@@ -280,7 +282,15 @@ TEST_F(UIShareTest, TheDesktopCopiesThePictureWhereAProgramCanElseTheText)
         { "wl-copy missing under Wayland", { { "xclip", 0 } }, true, "xclip", false },
         { "xclip refusing", { { "xclip", 1 }, { "xdg-open", 0 } }, false, "", true },
         { "no programs at all", {}, false, "", false },
+        { "no programs and no clipboard", {}, false, "", false, false },
     };
+    // A system without a clipboard: text handed to it is lost.
+    struct NoClipboard : engine::ITextInputHost {
+        void StartTextInput(engine::Rect) override { }
+        void StopTextInput() override { }
+        std::string GetClipboardText() override { return {}; }
+        void SetClipboardText(const std::string&) override { }
+    } noClipboard;
     Bridge::mBridge = std::make_unique<BridgePC>();
     engine::Node::Create("Bridge")->AddComponent<BridgeDwpo>();
     RunFrames(2);
@@ -298,6 +308,7 @@ TEST_F(UIShareTest, TheDesktopCopiesThePictureWhereAProgramCanElseTheText)
         else
             ::unsetenv("WAYLAND_DISPLAY");
         clipboard.SetClipboardText("before");
+        engine::EventSystem::Instance().SetTextInputHost(c.clipboard ? nullptr : &noClipboard);
         toasts->got.clear();
 
         panel->StartShare(eSharePlat::QQ);
@@ -314,7 +325,11 @@ TEST_F(UIShareTest, TheDesktopCopiesThePictureWhereAProgramCanElseTheText)
             EXPECT_EQ(fakes.Input("wl-copy"), ReadAll(picture)) << "the picture itself goes in";
             EXPECT_FALSE(fakes.Args("xclip"));
         }
-        if (!copier.empty()) {
+        if (!c.clipboard) {
+            EXPECT_EQ(shown.rfind("剪贴板不可用，请手动分享：\n", 0), 0u) << shown;
+            EXPECT_NE(shown.find("雾港钟声 · 番外"), std::string::npos) << "the text to share by hand: " << shown;
+            EXPECT_NE(shown.find(picture), std::string::npos) << shown;
+        } else if (!copier.empty()) {
             EXPECT_EQ(clipboard.GetClipboardText(), "before") << "the picture holds the clipboard";
             EXPECT_NE(shown.find("分享图片已复制到剪贴板"), std::string::npos) << shown;
             EXPECT_NE(shown.find("雾港钟声 · 番外"), std::string::npos) << "the text shows instead: " << shown;
@@ -332,6 +347,7 @@ TEST_F(UIShareTest, TheDesktopCopiesThePictureWhereAProgramCanElseTheText)
         } else {
             EXPECT_EQ(shown.find("文件夹已打开"), std::string::npos) << shown;
         }
+        engine::EventSystem::Instance().SetTextInputHost(nullptr);
         RunFor(2.5); // past the panel's guard for the next share
     }
 
