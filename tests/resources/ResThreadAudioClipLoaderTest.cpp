@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -138,11 +139,14 @@ TEST_F(ResThreadAudioClipLoaderTest, ABadStreamIsLoggedAndNeverAnswered)
         mLoader->LoadAudioClipAsync(c.bytes, c.key, Record());
     mLoader->LoadAudioClipAsync(sMono, "good", Record());
     ASSERT_TRUE(RunUntil([&] { return !mAnswers.empty(); }, 30));
+    // The bad streams fail on their own workers, maybe after the good one was answered.
+    auto logged = [&](const Case& c) { return log.Contains(engine::eLogLevel::Error, std::string("MP3解码失败:") + c.key + ","); };
+    backend.RunUntil([&] { return std::all_of(cases.begin(), cases.end(), logged); }, 60, 0.005);
     RunFrames(10);
     ASSERT_EQ(mAnswers.size(), 1u);
     EXPECT_EQ(mAnswers[0].key, "good");
     for (auto& c : cases)
-        EXPECT_TRUE(log.Contains(engine::eLogLevel::Error, std::string("MP3解码失败:") + c.key + ",")) << c.key;
+        EXPECT_TRUE(logged(c)) << c.key;
 }
 
 TEST_F(ResThreadAudioClipLoaderTest, UsesAtMostThreeWorkers)
