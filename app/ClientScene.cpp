@@ -46,6 +46,8 @@
 #include "frontend/AudioBGMPlayer.h"
 #include "frontend/AudioEffectPlayer.h"
 #include "frontend/AudioVoicePlayer.h"
+#include "frontend/ClickSoundGiver.h"
+#include "frontend/menu/StockContentLoader.h"
 #include "frontend/menu/LogicMainMenu.h"
 #include "frontend/menu/UILogin.h"
 #include "frontend/menu/UIMainPanel.h"
@@ -226,7 +228,7 @@ void ClientScene::Build(const ClientOptions& options)
     Node::Create("ResUnZipHelperNew", services)->AddComponent<ResUnZipHelperNew>();
     Node* audio = Node::Create("Audio", services);
     audio->AddComponent<AudioBGMPlayer>();
-    audio->AddComponent<AudioEffectPlayer>();
+    auto* effects = audio->AddComponent<AudioEffectPlayer>();
     audio->AddComponent<AudioVoicePlayer>();
 
     gCanvas = Node::Create("Canvas");
@@ -327,12 +329,26 @@ void ClientScene::Build(const ClientOptions& options)
     Instantiate("Prefabs/UIToast", gCanvas);
 
     auto* logicMenu = Node::Create("LogicMainMenu", root)->AddComponent<LogicMainMenu>();
-    if (menu) {
-        auto* panel = menu->GetComponent<UIMainPanel>();
-        logicMenu->mUI = panel;
-        if (panel)
-            panel->mLogic = logicMenu;
-    }
+    UIMainPanel* menuPanel = menu ? menu->GetComponent<UIMainPanel>() : nullptr;
+    logicMenu->mUI = menuPanel;
+    if (menuPanel)
+        menuPanel->mLogic = logicMenu;
+
+    // The interface's stock sounds and the menu's music and pictures, from
+    // the packaged files; every button clicks, the reading buttons with a
+    // sound of their own.
+    auto* stock = Node::Create("StockContentLoader", root)->AddComponent<StockContentLoader>();
+    stock->mEffects = effects;
+    stock->mMenu = menuPanel;
+    if (menuPanel)
+        for (auto* button : { menuPanel->mBtnStart, menuPanel->mBtnContinue, menuPanel->mBtnReplay })
+            ClickSoundGiver::Give(button, eSoundType::TYPE_START_CLICK);
+    if (auto* collect = gCanvas->GetComponentInChildren<UICollectDebris>())
+        ClickSoundGiver::Give(collect->mBtnCollect, eSoundType::TYPE_DEBRIS_CLICK);
+    if (auto* read = gCanvas->GetComponentInChildren<UIRead>())
+        ClickSoundGiver::Give(read->mBtnNext, eSoundType::TYPE_ANY_CLICK);
+    auto* clicks = gCanvas->AddComponent<ClickSoundGiver>();
+    clicks->mRoot = gCanvas;
 
     auto* logicDownload = Node::Create("LogicDownload", root)->AddComponent<LogicDownload>();
     if (download)

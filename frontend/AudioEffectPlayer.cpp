@@ -76,6 +76,23 @@ std::shared_ptr<engine::AudioClip> AudioEffectPlayer::ClipOf(eSoundType type) co
     return nullptr;
 }
 
+void AudioEffectPlayer::SetClip(eSoundType type, std::shared_ptr<engine::AudioClip> clip)
+{
+    std::shared_ptr<engine::AudioClip>* field = nullptr;
+    switch (type) {
+    case eSoundType::TYPE_CLICK: field = &mClipClick; break;
+    case eSoundType::TYPE_SUCCESS: field = &mClipSuccess; break;
+    case eSoundType::TYPE_DEBRIS_SHOW: field = &mClipDebrisShow; break;
+    case eSoundType::TYPE_MULTI_OPTION_SHOW: field = &mClipMultiOptionShow; break;
+    case eSoundType::TYPE_START_CLICK: field = &mClipStartClick; break;
+    case eSoundType::TYPE_ANY_CLICK: field = &mClipStartAny; break;
+    case eSoundType::TYPE_DEBRIS_CLICK: field = &mClipDebrisClick; break;
+    case eSoundType::TYPE_ASIDE: field = &mClipAside; break;
+    }
+    if (field)
+        *field = std::move(clip);
+}
+
 void AudioEffectPlayer::PlayEffectType(eSoundType type)
 {
     if (auto clip = ClipOf(type); clip && mEffectPlayer)

@@ -28,6 +28,8 @@ public:
 
     // The stock clip of `type`; null for a value outside the enumeration.
     std::shared_ptr<engine::AudioClip> ClipOf(eSoundType type) const;
+    // Sets the stock clip of `type`; a value outside the enumeration sets nothing.
+    void SetClip(eSoundType type, std::shared_ptr<engine::AudioClip> clip);
 
 private:
     // Waits one frame before playing.

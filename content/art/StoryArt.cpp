@@ -1,6 +1,7 @@
 // storyart: draws every picture of the sample story — backgrounds, props,
-// close-ups, the character rigs (zip packages with "SpineObj" and their part
-// pictures) and the frames of the two videos. Everything is drawn from code
+// close-ups, the main menu's character and fog, the character rigs (zip
+// packages with "SpineObj" and their part pictures) and the frames of the
+// two videos. Everything is drawn from code
 // with a fixed random seed, so the output is the same on every build.
 //
 //   storyart FILESCACHE_DIR FRAMES_DIR RIG_EXTENSION
@@ -650,6 +651,81 @@ void CloseUp(cairo_t* cr, int w, int h, const Character& c)
     cairo_restore(cr);
 }
 
+// ---- the main menu ------------------------------------------------------------
+
+// The detective under a street lamp, in hat and long coat, on a clear ground:
+// the menu tints it to make it breathe.
+void MenuRole(cairo_t* cr, int w, int h)
+{
+    Glow(cr, w * 0.55, h * 0.3, h * 0.28, { 1, 0.85, 0.55 }, 0.22);
+    const Rgb coat { 0.16, 0.17, 0.21 }, shade { 0.09, 0.09, 0.12 };
+    // The coat, wide at the hem, and its collar.
+    Fill(cr, coat);
+    cairo_move_to(cr, w * 0.5, h * 0.26);
+    cairo_curve_to(cr, w * 0.72, h * 0.27, w * 0.76, h * 0.4, w * 0.8, h * 0.97);
+    cairo_line_to(cr, w * 0.2, h * 0.97);
+    cairo_curve_to(cr, w * 0.24, h * 0.4, w * 0.28, h * 0.27, w * 0.5, h * 0.26);
+    cairo_fill(cr);
+    Fill(cr, shade);
+    cairo_move_to(cr, w * 0.5, h * 0.3);
+    cairo_line_to(cr, w * 0.53, h * 0.97);
+    cairo_line_to(cr, w * 0.47, h * 0.97);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_move_to(cr, w * 0.38, h * 0.26);
+    cairo_line_to(cr, w * 0.5, h * 0.36);
+    cairo_line_to(cr, w * 0.62, h * 0.26);
+    cairo_line_to(cr, w * 0.58, h * 0.24);
+    cairo_line_to(cr, w * 0.5, h * 0.3);
+    cairo_line_to(cr, w * 0.42, h * 0.24);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    // Face and hat.
+    cairo_set_source_rgb(cr, 0.86, 0.74, 0.62);
+    cairo_save(cr);
+    cairo_translate(cr, w * 0.5, h * 0.19);
+    cairo_scale(cr, w * 0.085, h * 0.07);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    cairo_fill(cr);
+    Fill(cr, shade);
+    cairo_rectangle(cr, w * 0.33, h * 0.135, w * 0.34, h * 0.018);
+    cairo_fill(cr);
+    cairo_move_to(cr, w * 0.4, h * 0.137);
+    cairo_curve_to(cr, w * 0.4, h * 0.07, w * 0.6, h * 0.07, w * 0.6, h * 0.137);
+    cairo_fill(cr);
+    // The lamp's light along one shoulder.
+    cairo_set_source_rgba(cr, 1, 0.85, 0.55, 0.35);
+    cairo_set_line_width(cr, 4);
+    cairo_move_to(cr, w * 0.62, h * 0.28);
+    cairo_curve_to(cr, w * 0.72, h * 0.3, w * 0.75, h * 0.45, w * 0.78, h * 0.9);
+    cairo_stroke(cr);
+}
+
+// Bands of fog on a clear ground, seamless left to right: the menu scrolls it sideways.
+void MenuFog(cairo_t* cr, int w, int h)
+{
+    Random rnd { 77 };
+    for (int i = 0; i < 40; ++i) {
+        double x = rnd.Range(0, w), y = rnd.Range(h * 0.35, h * 0.95);
+        double rx = rnd.Range(w * 0.08, w * 0.22), ry = rnd.Range(h * 0.05, h * 0.12), a = rnd.Range(0.08, 0.2);
+        // Drawn at x and once a width away, so what leaves one edge comes in at the other.
+        for (double dx : { -double(w), 0.0, double(w) }) {
+            cairo_save(cr);
+            cairo_translate(cr, x + dx, y);
+            cairo_scale(cr, rx, ry);
+            cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+            cairo_pattern_add_color_stop_rgba(p, 0, 0.78, 0.8, 0.84, a);
+            cairo_pattern_add_color_stop_rgba(p, 1, 0.78, 0.8, 0.84, 0);
+            cairo_set_source(cr, p);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+            cairo_fill(cr);
+            cairo_pattern_destroy(p);
+            cairo_restore(cr);
+        }
+    }
+}
+
 // ---- video frames -----------------------------------------------------------
 
 // Frames are drawn on the 960×540 scene canvas and scaled down to the video size.
@@ -703,6 +779,8 @@ int main(int argc, char** argv)
     ok = Picture(out / "props/watch.png", 360, 480, Watch) && ok;
     ok = Picture(out / "props/tower_plan.png", 480, 360, TowerPlan) && ok;
     ok = Picture(out / "share/side.png", 500, 400, ShareCard) && ok;
+    ok = Picture(out / "menu/role.png", 720, 960, MenuRole, true) && ok;
+    ok = Picture(out / "menu/fog.png", 1024, 512, MenuFog, true) && ok;
 
     const std::vector<Character> cast = {
         { "luchen", { 0.2, 0.22, 0.28 }, { 0.1, 0.08, 0.07 }, { "normal", "think" }, {}, false },

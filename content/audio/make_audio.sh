@@ -64,3 +64,47 @@ sox "$tmp/g.wav" "$tmp/gear.wav" repeat 10
 mp3 "$tmp/gear.wav" "$out/sfx/gear.mp3" 40
 tone creak 1.2 sawtooth 140 0.3 bend 0,300,1.0 lowpass 1200 fade 0.05 1.2 0.3
 mp3 "$tmp/creak.wav" "$out/sfx/creak.mp3" 40
+
+# The main menu: a slow harbour night, a foghorn far off over soft rain.
+tone m1 16 sine 98 0.14 tremolo 0.1 50
+tone m2 16 sine 146.83 0.10 tremolo 0.07 50
+tone m3 16 triangle 220 0.05 tremolo 0.23 60
+tone mrain 16 brownnoise 0 0.18 lowpass 700
+sox -n -r $rate -c 1 "$tmp/horn.wav" synth 2.5 sawtooth 65.4 vol 0.12 lowpass 300 fade 0.8 2.5 1.2 pad 6 7.5
+sox -m "$tmp/m1.wav" "$tmp/m2.wav" "$tmp/m3.wav" "$tmp/mrain.wav" "$tmp/horn.wav" "$tmp/bgm_menu.wav" trim 0 16 fade 1.5 16 1.5
+mp3 "$tmp/bgm_menu.wav" "$out/bgm/menu.mp3" 48
+
+# The interface's stock sounds, one per kind; each short, so that they overlap.
+mkdir -p "$out/ui"
+# A tap on a button: a dry wooden tick.
+tone click 0.06 sine 1400 0.5 fade 0 0.06 0.05
+mp3 "$tmp/click.wav" "$out/ui/click.mp3" 40
+# A right answer: two rising notes.
+tone ok1 0.18 sine 659.25 0.4 fade 0 0.18 0.12
+tone ok2 0.35 sine 987.77 0.4 fade 0 0.35 0.3
+sox "$tmp/ok1.wav" "$tmp/ok2.wav" "$tmp/success.wav"
+mp3 "$tmp/success.wav" "$out/ui/success.mp3" 40
+# A clue fragment offered: a soft glint.
+tone glint 0.5 sine 1760 0.25 tremolo 18 60 fade 0.02 0.5 0.4
+mp3 "$tmp/glint.wav" "$out/ui/debris_show.mp3" 40
+# Several options laid out: a short strum of three notes.
+tone s1 0.12 triangle 440 0.3 fade 0 0.12 0.1
+tone s2 0.12 triangle 554.37 0.3 fade 0 0.12 0.1
+tone s3 0.3 triangle 659.25 0.3 fade 0 0.3 0.25
+sox "$tmp/s1.wav" "$tmp/s2.wav" "$tmp/s3.wav" "$tmp/strum.wav"
+mp3 "$tmp/strum.wav" "$out/ui/multi_option_show.mp3" 40
+# Starting to read: a low bell stroke.
+tone st1 1.2 sine 220 0.5 fade 0 1.2 1.1
+tone st2 1.2 sine 440.8 0.2 fade 0 1.2 0.9
+sox -m "$tmp/st1.wav" "$tmp/st2.wav" "$tmp/start.wav"
+mp3 "$tmp/start.wav" "$out/ui/start_click.mp3" 40
+# A tap anywhere: a paper rustle.
+tone rustle 0.15 pinknoise 0 0.3 highpass 2000 fade 0.01 0.15 0.12
+mp3 "$tmp/rustle.wav" "$out/ui/any_click.mp3" 40
+# A clue fragment picked up: a bright double tick.
+tone d1 0.05 square 2200 0.15 fade 0 0.05 0.04 pad 0 0.04
+sox "$tmp/d1.wav" "$tmp/d1.wav" "$tmp/pick.wav"
+mp3 "$tmp/pick.wav" "$out/ui/debris_click.mp3" 40
+# A line of narration: a breath of wind.
+tone aside 0.8 brownnoise 0 0.2 bandpass 500 300 fade 0.2 0.8 0.5
+mp3 "$tmp/aside.wav" "$out/ui/aside.mp3" 40

@@ -9,6 +9,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/media/Sprite.h"
+#include "engine/media/Texture.h"
 #include "engine/ui/RawImage.h"
 #include "framework/DwpoColor.h"
 #include "framework/DwpoString.h"
@@ -242,11 +244,43 @@ void UIMainPanel::OnLightClick()
     engine::Shell::OpenURL(StorePage(false));
 }
 
-void UIMainPanel::OnModelEffectPlay()
+void UIMainPanel::PlayMenuMusic()
 {
     auto music = MsgAudioClip::Create(ChannelAudio::BGM, mClicpMenuBGM);
     music->Type = static_cast<int>(ePlayType::TYPE_PLAY);
     SendMsg(std::static_pointer_cast<MsgBase>(music));
+}
+
+void UIMainPanel::SetMenuMusic(std::shared_ptr<engine::AudioClip> clip)
+{
+    mClicpMenuBGM = std::move(clip);
+    if (mBackdropOn && mClicpMenuBGM)
+        PlayMenuMusic();
+}
+
+void UIMainPanel::SetRolePicture(std::shared_ptr<engine::Texture> texture)
+{
+    if (!mIVRole || !texture)
+        return;
+    mIVRole->SetSprite(engine::Sprite::FromTexture(std::move(texture)));
+    mIVRole->GetNode()->SetActive(true);
+    engine::Node::MarkSceneDirty();
+}
+
+void UIMainPanel::SetFogPicture(std::shared_ptr<engine::Texture> texture)
+{
+    if (!mIVFog || !texture)
+        return;
+    texture->wrapMode = engine::eWrapMode::Repeat;
+    mIVFog->SetTexture(std::move(texture));
+    mIVFog->SetColor(FOG_COLOR);
+    engine::Node::MarkSceneDirty();
+}
+
+void UIMainPanel::OnModelEffectPlay()
+{
+    mBackdropOn = true;
+    PlayMenuMusic();
     if (mIVRole) {
         engine::Image* role = mIVRole;
         mRoleTween.Kill();
@@ -262,6 +296,7 @@ void UIMainPanel::OnModelEffectPlay()
 
 void UIMainPanel::OnModelEffectStop()
 {
+    mBackdropOn = false;
     auto music = MsgAudioClip::Create(ChannelAudio::BGM, nullptr);
     music->Type = static_cast<int>(ePlayType::TYPE_STOP);
     SendMsg(std::static_pointer_cast<MsgBase>(music));
@@ -329,15 +364,15 @@ void UIMainPanel::RegisterDefaultPrefab()
         role->Rect().anchoredPosition = { -480, -40 };
         auto* roleImage = role->AddComponent<engine::Image>();
         roleImage->SetColor({ 0.78f, 0.74f, 0.68f, 0.85f });
-        // FIXME: no character picture is drawn for the menu yet; the breathing
-        // stays on an empty, hidden picture until one is.
+        roleImage->SetPreserveAspect(true);
+        // Hidden until its picture is given.
         role->SetActive(false);
         roleImage->raycastTarget = false;
 
         auto* fog = engine::Node::Create("IVFog", node);
         fog->Rect().Stretch();
         auto* fogImage = fog->AddComponent<engine::RawImage>();
-        // FIXME: no fog picture is drawn yet; until one is, the layer stays clear.
+        // Clear until its picture is given.
         fogImage->SetColor({ 1, 1, 1, 0 });
         fogImage->raycastTarget = false;
 

@@ -10,6 +10,7 @@
 namespace engine {
 class AudioClip;
 class Button;
+class Texture;
 class Image;
 class Label;
 class Node;
@@ -28,6 +29,8 @@ public:
     // accepted one are dropped, so a double tap sends one request.
     static constexpr double CLICK_INTERVAL = 1.0;
     static constexpr float ROLE_BREATH_SECONDS = 2.0f;
+    // The fog's tint once its picture is given: a veil, not a wall.
+    static constexpr engine::Color FOG_COLOR { 1, 1, 1, 0.7f };
 
     engine::Button* mBtnStart = nullptr;
     engine::Button* mBtnContinue = nullptr;
@@ -82,6 +85,16 @@ public:
     static std::string StorePage(bool first);
 
     bool IsRoleBreathing() const;
+    // Whether the backdrop (music, breathing, fog) runs: between the opening
+    // effect's start and its stop.
+    bool IsBackdropOn() const { return mBackdropOn; }
+
+    // The menu's stock content, given when it has loaded. The music starts at
+    // once when it arrives while the backdrop runs; the character picture and
+    // the fog show as soon as they are set (the fog repeats sideways).
+    void SetMenuMusic(std::shared_ptr<engine::AudioClip> clip);
+    void SetRolePicture(std::shared_ptr<engine::Texture> texture);
+    void SetFogPicture(std::shared_ptr<engine::Texture> texture);
 
     // Registers the "Prefabs/UIMainPanel" template unless one is registered.
     static void RegisterDefaultPrefab();
@@ -97,6 +110,8 @@ private:
     TapGuard mStoreGuard;
     TapGuard mMapGuard;
     TapGuard mSettingGuard;
+    void PlayMenuMusic();
     engine::Tween mRoleTween;
     bool mWired = false;
+    bool mBackdropOn = false;
 };
