@@ -5,11 +5,12 @@
 #include <cstdio>
 
 #include "app/AutoplayPolicy.h"
+#include "startup/ProgramName.h"
 
 engine::Result<ClientOptions> ClientOptions::Parse(int argc, char** argv, int& exitCode)
 {
     ClientOptions o;
-    CLI::App app { "谜案 — the reader's client of a detective story" };
+    CLI::App app { std::string(kProgramName) + " — the reader's client of a detective story" };
     std::string window;
     std::string level = "info";
     app.add_option("--data-dir", o.dataDir, "writable data folder (saves, configuration, logs)");

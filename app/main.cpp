@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/ClientOptions.h"
+#include "startup/ProgramName.h"
 #include "app/ClientScene.h"
 #include "app/HeadlessNarrator.h"
 #include "app/LogFile.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
     engine::Backend* backend = &headless;
     if (!options.headless) {
         engine::SdlWindowOptions windowOptions;
+        windowOptions.title = kProgramName;
         windowOptions.width = options.windowWidth;
         windowOptions.height = options.windowHeight;
         windowOptions.fullscreen = options.fullscreen;

@@ -136,8 +136,10 @@ struct JNovelInfo {
 struct JLineInfo {
     int lineid = 0;
     int rootchapters = 0;
+    // The line's own title, as a side story is named to the reader; empty when it has none.
+    std::string title;
     JShareinfo shareinfo;
-    DS_JSON(lineid, rootchapters, shareinfo)
+    DS_JSON(lineid, rootchapters, title, shareinfo)
 };
 
 // Body of the next-chapter request (sent encrypted).

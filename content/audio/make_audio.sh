@@ -8,9 +8,10 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$out/bgm" "$out/sfx"
 rate=22050
 
+# Noise is seeded (-R), so every build makes the same sounds.
 tone() { # name seconds wave freq volume [effects…]
   n="$1"; d="$2"; wave="$3"; f="$4"; v="$5"; shift 5
-  sox -n -r $rate -c 1 "$tmp/$n.wav" synth "$d" "$wave" "$f" vol "$v" "$@"
+  sox -R -n -r $rate -c 1 "$tmp/$n.wav" synth "$d" "$wave" "$f" vol "$v" "$@"
 }
 mp3() { lame --quiet -m m -b "$3" "$1" "$2"; }
 
@@ -106,5 +107,5 @@ tone d1 0.05 square 2200 0.15 fade 0 0.05 0.04 pad 0 0.04
 sox "$tmp/d1.wav" "$tmp/d1.wav" "$tmp/pick.wav"
 mp3 "$tmp/pick.wav" "$out/ui/debris_click.mp3" 40
 # A line of narration: a breath of wind.
-tone aside 0.8 brownnoise 0 0.2 bandpass 500 300 fade 0.2 0.8 0.5
+tone aside 0.8 brownnoise 0 0.9 bandpass 500 300 fade 0.2 0.8 0.5
 mp3 "$tmp/aside.wav" "$out/ui/aside.mp3" 40

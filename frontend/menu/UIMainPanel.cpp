@@ -25,6 +25,7 @@
 #include "net/commands/NetCommands.h"
 #include "startup/AppSettings.h"
 #include "startup/GlobalGameConfig.h"
+#include "startup/ProgramName.h"
 
 namespace {
 void SetShown(engine::Button* button, bool shown)
@@ -117,10 +118,13 @@ void UIMainPanel::ShowMenu()
     const auto& server = config.mConfigData.config;
     if (mTVBottomText)
         mTVBottomText->SetText(server ? server->copyright : std::string());
-    if (config.ISAndroidCheck()) {
+    // A store page button without its page would do nothing: it is hidden.
+    if (config.ISAndroidCheck() || StorePage(true).empty())
         SetShown(mBtnTrain, false);
+    if (config.ISAndroidCheck() || StorePage(false).empty())
         SetShown(mBtnLight, false);
-    }
+    if (const auto& novel = config.mConfigData.NovelInfo)
+        ShowStoryTitle(novel->title);
     // FIXME: the engine has no switch for running in the background yet; the
     // menu only keeps the screen awake.
     engine::Engine::Instance().screenNeverSleep = true;
@@ -146,8 +150,15 @@ void UIMainPanel::ChangeLoginState()
     engine::Node::MarkSceneDirty();
 }
 
+void UIMainPanel::ShowStoryTitle(const std::string& title)
+{
+    if (mTVStoryTitle)
+        mTVStoryTitle->SetText(title.empty() ? std::string() : "《" + title + "》");
+}
+
 void UIMainPanel::DOShowControl(const JNovelInfo& info)
 {
+    ShowStoryTitle(info.title);
     bool reading = info.isreading == 1;
     SetShown(mBtnStart, !reading);
     SetShown(mBtnContinue, reading);
@@ -382,6 +393,26 @@ void UIMainPanel::RegisterDefaultPrefab()
         auto* logoImage = logo->AddComponent<engine::Image>();
         logoImage->SetColor(engine::Color::Clear());
         logoImage->raycastTarget = false;
+        auto* name = engine::Node::Create("TVName", logo);
+        name->Rect().Stretch();
+        name->Rect().SetOffsets({ 0, 70 }, { 0, 0 });
+        auto* nameText = name->AddComponent<engine::Label>();
+        nameText->SetText(kProgramName);
+        nameText->SetFontSize(96);
+        nameText->SetAlignment(engine::eAlignment::MiddleCenter);
+        nameText->SetColor(DwpoColor::GetColor("#E8D3A8"));
+        nameText->raycastTarget = false;
+        auto* storyTitle = engine::Node::Create("TVStoryTitle", logo);
+        storyTitle->Rect().anchorMin = { 0, 0 };
+        storyTitle->Rect().anchorMax = { 1, 0 };
+        storyTitle->Rect().pivot = { 0.5f, 0 };
+        storyTitle->Rect().sizeDelta = { 0, 60 };
+        storyTitle->Rect().anchoredPosition = { 0, 10 };
+        auto* storyTitleText = storyTitle->AddComponent<engine::Label>();
+        storyTitleText->SetFontSize(36);
+        storyTitleText->SetAlignment(engine::eAlignment::MiddleCenter);
+        storyTitleText->SetColor(DwpoColor::GetColor("#C8C0AE"));
+        storyTitleText->raycastTarget = false;
 
         auto* bottom = engine::Node::Create("TVBottomText", node);
         bottom->Rect().anchorMin = { 0, 0 };
@@ -404,6 +435,8 @@ void UIMainPanel::RegisterDefaultPrefab()
         menu->mIVRole = roleImage;
         menu->mIVFog = fogImage;
         menu->mIVLogo = logoImage;
+        menu->mTVName = nameText;
+        menu->mTVStoryTitle = storyTitleText;
         menu->mTVBottomText = bottomText;
         menu->mPanelBtn = panelBtn;
         menu->mBtnStart = MakeButton(panelBtn, "BtnStart", "开始阅读", { 0, 140 });

@@ -54,6 +54,10 @@ public:
     UIMainTopMenu* mTopMenu = nullptr;
     engine::Image* mIVLogo = nullptr;
     engine::Label* mTVBottomText = nullptr;
+    // The program's name over the logo, the story's title (《…》) under it
+    // once the novel is known.
+    engine::Label* mTVName = nullptr;
+    engine::Label* mTVStoryTitle = nullptr;
 
     void Awake() override;
     void Start() override;
@@ -64,6 +68,8 @@ public:
     void ShowMenu();
     void ChangeLoginState();
     void DOShowControl(const JNovelInfo& info);
+    // "《title》", or nothing for a novel without a title.
+    void ShowStoryTitle(const std::string& title);
     // The first-login letter; its close button hides it.
     void ShowEnvelope();
     void StartRead(int replay);

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "framework/DwpoString.h"
 #include "framework/MsgRecords.h"
+#include "framework/ResMsgRecords.h"
 #include "framework/StoryMsgRecords.h"
 #include "net/SYSTEM_DEFINE.h"
 #include "net/commands/NetCommands.h"
@@ -13,17 +14,36 @@
 #include "startup/GlobalGameConfig.h"
 
 namespace {
-constexpr const char* kDlcTitle = "番外剧情《Velmora》";
+std::string Trimmed(const std::string& text)
+{
+    const char* space = " \t\r\n";
+    size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+}
+
+std::string UIMainTopMenu::DlcTitle()
+{
+    const JLineInfo* line = GlobalGameConfig::Instance().mResData.GetLineMapByID(DlcId());
+    if (!line || line->title.empty())
+        return "番外剧情";
+    return "番外剧情《" + line->title + "》";
 }
 
 void UIMainTopMenu::Start()
 {
     LogicBridgeBase::Start();
-    if (mBtnAge)
-        mBtnAge->GetNode()->SetActive(true);
     if (mWired)
         return;
     mWired = true;
+    // The age notice shows once its text is there: a button with nothing to show would do nothing.
+    if (mBtnAge) {
+        mBtnAge->GetNode()->SetActive(false);
+        mBtnAge->onClick.AddListener([this] { OnAgeClick(); });
+        LoadAgeNotice();
+    }
     if (mBtnDlc)
         mBtnDlc->onClick.AddListener([this] { OnDlcClick(); });
     if (mIVMore)
@@ -58,6 +78,41 @@ void UIMainTopMenu::OnMoreClick()
     Bridge::ExtMethod(static_cast<int>(eBridgeExtType::Shop), "");
 }
 
+void UIMainTopMenu::LoadAgeNotice()
+{
+    auto load = std::make_shared<MsgResSingleFileInfo>();
+    load->FileType = eFileType::Text;
+    load->ReqInfo = { AGE_NOTICE_FILE, AGE_NOTICE_FILE };
+    auto alive = AliveToken();
+    load->SingleResCallBack = [this, alive](ResKeyObject loaded) {
+        if (alive.expired())
+            return;
+        const std::string* text = loaded.second.Text();
+        std::string notice = text ? Trimmed(*text) : std::string();
+        if (notice.empty()) {
+            engine::Log::Warning(std::string("适龄提示读取失败：") + AGE_NOTICE_FILE);
+            return;
+        }
+        mAgeNotice = std::move(notice);
+        if (mBtnAge)
+            mBtnAge->GetNode()->SetActive(true);
+        engine::Node::MarkSceneDirty();
+    };
+    SendMsg(std::static_pointer_cast<MsgBase>(load));
+}
+
+void UIMainTopMenu::OnAgeClick()
+{
+    if (mAgeNotice.empty())
+        return;
+    auto dialog = std::make_shared<MsgUIDialog>();
+    dialog->ShowText = mAgeNotice;
+    dialog->ShowFalse = false;
+    dialog->LeftText = "我知道了";
+    dialog->CanClickDismiss = true;
+    SendMsg(std::static_pointer_cast<MsgBase>(dialog));
+}
+
 void UIMainTopMenu::OnDlcClick()
 {
     if (!GlobalGameConfig::Instance().IsLogin()) {
@@ -66,7 +121,7 @@ void UIMainTopMenu::OnDlcClick()
     }
     auto alive = AliveToken();
     auto dialog = std::make_shared<MsgUIDialog>();
-    dialog->ShowText = std::string(kDlcTitle) + "\n(内含部分剧透，建议一周目通关后再阅读)";
+    dialog->ShowText = DlcTitle() + "\n(内含部分剧透，建议一周目通关后再阅读)";
     dialog->CanClickDismiss = true;
     dialog->LeftText = "重头开始";
     dialog->RightText = "开始阅读";
@@ -113,7 +168,7 @@ void UIMainTopMenu::ShareDlc()
         return;
     }
     auto share = std::make_shared<MsgShare>();
-    share->ShowText = std::string(kDlcTitle) + "\n首次阅读需要分享解锁噢~";
+    share->ShowText = DlcTitle() + "\n首次阅读需要分享解锁噢~";
     share->ShareInfo = line->shareinfo;
     SendMsg(std::static_pointer_cast<MsgBase>(share));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <limits>
+#include <string>
 
 #include "framework/LogicBridgeBase.h"
 
@@ -14,6 +15,8 @@ class UIMainTopMenu : public LogicBridgeBase {
 public:
     static constexpr int CODE_DLC_LOCKED = 30200;
     static constexpr double CLICK_INTERVAL = 1.0;
+    // The age notice's text, a content file beside the story's pictures.
+    static constexpr const char* AGE_NOTICE_FILE = "age_notice.txt";
 
     engine::Button* mBtnDlc = nullptr;
     engine::Button* mBtnAge = nullptr;
@@ -27,13 +30,21 @@ public:
     void UpdateUI(MonoBase* menu);
     void OnDlcClick();
     void OnMoreClick();
+    // The age notice in a dialog; the button shows only once its text has loaded.
+    void OnAgeClick();
+    const std::string& AgeNotice() const { return mAgeNotice; }
     void StartRead(int replay);
     void ShareDlc();
 
     static int DlcId();
+    // "番外剧情《title》" with the side story's title from its line record;
+    // "番外剧情" alone when the record names none.
+    static std::string DlcTitle();
 
 private:
     MonoBase* Sender();
+    void LoadAgeNotice();
+    std::string mAgeNotice;
     double mMoreClickTime = -std::numeric_limits<double>::infinity();
     bool mWired = false;
 };

@@ -12,6 +12,7 @@
 #include "frontend/menu/LogicMainMenu.h"
 #include "frontend/menu/UILogin.h"
 #include "frontend/menu/UIMainPanel.h"
+#include "frontend/menu/UIMainTopMenu.h"
 #include "net/HttpReq.h"
 #include "net/commands/NetCommands.h"
 #include "net/NetEnvironment.h"
@@ -120,6 +121,8 @@ TEST_F(ClientRoadTest, FromLaunchThroughTheVersionCheckToTheMainMenu)
     EXPECT_TRUE(config.mResData.IsNotNull());
     EXPECT_TRUE(config.mConfigData.config.has_value());
     EXPECT_NE(config.mConfigData.LocalResInfo.DatVersion, "0");
+    // The side story is named by the compiled line record, as the menu offers it.
+    EXPECT_EQ(UIMainTopMenu::DlcTitle(), "番外剧情《守钟人的夜》");
     RunFrames(2);
     EXPECT_EQ(Root()->Find("Entry"), nullptr);
     EXPECT_EQ(Root()->Find("Init"), nullptr);

@@ -600,6 +600,9 @@ void StoryCompiler::BuildRules()
 
         JLineInfo info;
         info.lineid = line.lineid;
+        // A line is named by the chapter it starts with.
+        if (auto start = mChapterByLabel.find(line.start); start != mChapterByLabel.end())
+            info.title = start->second->title;
         info.shareinfo.title = line.shareTitle;
         info.shareinfo.intro = line.shareIntro;
         info.shareinfo.img = line.shareImg;

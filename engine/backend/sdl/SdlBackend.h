@@ -27,7 +27,7 @@ struct SdlWindowOptions {
     bool fullscreen = false; // desktop-sized, borderless
     bool vsync = true;
     bool highDpi = true; // draw at the display's full pixel density
-    std::string title = "迷雾侦探";
+    std::string title = "谜案";
     eWindowDrawing drawing = eWindowDrawing::Auto;
 
     // Reads "--fullscreen", "--windowed", "--window WxH" / "--window=WxH",

@@ -4,6 +4,8 @@
 // catchers for the messages the menu sends, a scratch data folder, and a
 // scripted server answering by command number.
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +24,7 @@
 #include "net/payload/RsaUtils.h"
 #include "platform/BridgeDwpo.h"
 #include "platform/BridgePC.h"
+#include "resources/ResLocalFilesHelperNew.h"
 #include "startup/AppSettings.h"
 #include "startup/GlobalGameConfig.h"
 #include "startup/GlobalPath.h"
@@ -71,6 +74,12 @@ protected:
         platform = p.get();
         Bridge::mBridge = std::move(p);
         bridge = engine::Node::Create("Bridge")->AddComponent<BridgeDwpo>();
+
+        // The menu's content files come through the resource loader from the data folder.
+        ageNoticeFile = GlobalPath::GetDataDirectoryFilesCachePath(false) + UIMainTopMenu::AGE_NOTICE_FILE;
+        std::filesystem::create_directories(std::filesystem::path(ageNoticeFile).parent_path());
+        std::ofstream(ageNoticeFile, std::ios::binary) << "适龄提示";
+        engine::Node::Create("Loader")->AddComponent<ResLocalFilesHelperNew>();
 
         UIMainPanel::RegisterDefaultPrefab();
         panel = Prefabs::Instantiate("Prefabs/UIMainPanel", nullptr)->GetComponent<UIMainPanel>();
@@ -193,6 +202,7 @@ protected:
     testkit::Catcher<UIBase>* ui = nullptr;
     testkit::Catcher<LogicBase>* logicSide = nullptr;
     testkit::Catcher<AudioBase>* audio = nullptr;
+    std::string ageNoticeFile;
     std::vector<std::string> opened;
     std::vector<std::string> events;
 

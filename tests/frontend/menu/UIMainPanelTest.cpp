@@ -7,6 +7,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RawImage.h"
 #include "net/NetEnvironment.h"
+#include "startup/ProgramName.h"
 #include "tests/frontend/menu/MenuFixture.h"
 
 using menutest::MenuTest;
@@ -149,6 +150,55 @@ TEST_F(UIMainPanelTest, StorePageButtonsFollowTheSubChannel)
         EXPECT_EQ(opened, (std::vector<std::string> { first, second })) << sub;
         EXPECT_EQ(events, (std::vector<std::string> { "#main_p3", "#main_064" })) << sub;
     }
+}
+
+TEST_F(UIMainPanelTest, AStorePageButtonWithoutItsPageIsHidden)
+{
+    struct Case {
+        const char* subChannel;
+        StorePageSettings pages;
+        bool train, light;
+    };
+    for (const auto& [sub, pages, train, light] : std::initializer_list<Case> {
+             { "", { "https://hykb.example/1", "", "", "https://taptap.example/2" }, false, true },
+             { "hykb", { "https://hykb.example/1", "", "", "https://taptap.example/2" }, true, false },
+             { "", { "", "", "", "" }, false, false },
+             { "", { "", "", "https://taptap.example/1", "https://taptap.example/2" }, true, true },
+         }) {
+        std::string channel = sub;
+        NetEnvironment::Instance().SubChannel = [channel] { return channel; };
+        AppSettings settings = AppSettings::Current();
+        settings.storePages = pages;
+        settings.Apply();
+        panel->mBtnTrain->GetNode()->SetActive(true);
+        panel->mBtnLight->GetNode()->SetActive(true);
+        panel->ShowMenu();
+        EXPECT_EQ(Shown(panel->mBtnTrain), train) << sub << " " << pages.taptapFirst;
+        EXPECT_EQ(Shown(panel->mBtnLight), light) << sub << " " << pages.taptapSecond;
+    }
+}
+
+TEST_F(UIMainPanelTest, TheMenuCarriesTheProgramsNameAndTheStorysTitleUnderIt)
+{
+    EXPECT_EQ(panel->mTVName->Text(), kProgramName);
+    EXPECT_EQ(panel->mTVStoryTitle->Text(), "") << "no novel known yet";
+    struct Case {
+        const char* title;
+        const char* shown;
+    };
+    for (auto [title, shown] : std::initializer_list<Case> { { "雾港钟声", "《雾港钟声》" }, { "", "" } }) {
+        JNovelInfo info;
+        info.title = title;
+        panel->SendMsg(std::static_pointer_cast<MsgBase>(MsgData<JNovelInfo>::Create(ChannelUI::UIShowMenuControl, info)));
+        RunFrames(1);
+        EXPECT_EQ(panel->mTVStoryTitle->Text(), shown);
+    }
+    // A novel stored from an earlier start is named as soon as the menu shows.
+    JNovelInfo stored;
+    stored.title = "钟楼";
+    GlobalGameConfig::Instance().mConfigData.SetNovelInfo(stored);
+    panel->ShowMenu();
+    EXPECT_EQ(panel->mTVStoryTitle->Text(), "《钟楼》");
 }
 
 TEST_F(UIMainPanelTest, TheBackdropLivesWhileTheMenuIsShown)

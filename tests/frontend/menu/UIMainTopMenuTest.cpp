@@ -12,10 +12,11 @@ using menutest::MenuTest;
 namespace {
 class UIMainTopMenuTest : public MenuTest {
 protected:
-    void AddLine(int lineid, bool withShare)
+    void AddLine(int lineid, bool withShare, const char* title = "守钟人的夜")
     {
         JLineInfo line;
         line.lineid = lineid;
+        line.title = title;
         if (withShare) {
             line.shareinfo.title = "雾港番外";
             line.shareinfo.url = "https://share.example/dlc";
@@ -46,7 +47,46 @@ TEST_F(UIMainTopMenuTest, TheSideStoryButtonNeedsASideStory)
         EXPECT_EQ(Shown(topMenu->mBtnDlc), shown) << dlcid;
         EXPECT_EQ(topMenu->mMenuMonoBase, panel);
     }
-    EXPECT_TRUE(Shown(topMenu->mBtnAge));
+}
+
+TEST_F(UIMainTopMenuTest, TheAgeNoticeShowsItsContentFileOrIsHidden)
+{
+    const std::string& file = ageNoticeFile;
+    struct Case {
+        const char* content; // null: no file
+        bool shown;
+        const char* text;
+    };
+    for (auto [content, shown, text] : std::initializer_list<Case> {
+             { nullptr, false, "" },
+             { " \n\n", false, "" },
+             { "\n本作品适合12岁以上的读者。\n", true, "本作品适合12岁以上的读者。" },
+         }) {
+        SCOPED_TRACE(content ? content : "(no file)");
+        std::filesystem::remove(file);
+        if (content) {
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+            std::ofstream(file, std::ios::binary) << content;
+        }
+        ui->got.clear();
+        auto* top = engine::Node::Create("TopMenu")->AddComponent<UIMainTopMenu>();
+        top->mBtnAge = engine::Node::Create("BtnAge", top->GetNode())->AddComponent<engine::Button>();
+        top->mBtnAge->GetNode()->SetActive(false);
+        ASSERT_TRUE(RunUntil([&] { return Shown(top->mBtnAge) || log.Contains(engine::eLogLevel::Warning, "适龄提示读取失败"); }, 30));
+        EXPECT_EQ(Shown(top->mBtnAge), shown);
+        top->OnAgeClick();
+        RunFrames(1);
+        auto dialogs = Dialogs();
+        ASSERT_EQ(dialogs.size(), shown ? 1u : 0u) << "a tap shows the notice, and only when there is one";
+        if (shown) {
+            EXPECT_EQ(dialogs[0]->ShowText, text);
+            EXPECT_FALSE(dialogs[0]->ShowFalse) << "one button closes it";
+            EXPECT_TRUE(dialogs[0]->CanClickDismiss);
+        }
+        log.Clear();
+        engine::Node::Destroy(top->GetNode());
+        RunFrames(1);
+    }
 }
 
 TEST_F(UIMainTopMenuTest, TheMoreButtonBelongsToOneStore)
@@ -71,12 +111,26 @@ TEST_F(UIMainTopMenuTest, TheSideStoryAsksTheLoggedInReaderHowToStart)
     EXPECT_TRUE(Dialogs().empty());
 
     LogIn();
+    // The side story is named by its line record; a record without a title names none.
+    struct Case {
+        const char* title;
+        const char* text;
+    };
+    for (auto [title, text] : std::initializer_list<Case> {
+             { "钟楼", "番外剧情《钟楼》\n(内含部分剧透，建议一周目通关后再阅读)" },
+             { "", "番外剧情\n(内含部分剧透，建议一周目通关后再阅读)" },
+         }) {
+        ui->got.clear();
+        GlobalGameConfig::Instance().mResData.lines.clear();
+        AddLine(3, true, title);
+        topMenu->mBtnDlc->Press();
+        RunFrames(1);
+        ASSERT_EQ(Dialogs().size(), 1u);
+        EXPECT_EQ(Dialogs()[0]->ShowText, text);
+    }
     Answer(50101, { R"({"code":0,"msg":"稍后","data":null})" });
-    topMenu->mBtnDlc->Press();
-    RunFrames(1);
     auto dialogs = Dialogs();
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0]->ShowText, "番外剧情《Velmora》\n(内含部分剧透，建议一周目通关后再阅读)");
     EXPECT_TRUE(dialogs[0]->CanClickDismiss);
     EXPECT_EQ(dialogs[0]->LeftText, "重头开始");
     EXPECT_EQ(dialogs[0]->RightText, "开始阅读");
@@ -137,7 +191,7 @@ TEST_F(UIMainTopMenuTest, ALockedSideStoryAsksForAShare)
         ASSERT_EQ(shares.size(), sharePanel ? 1u : 0u) << answer;
         if (sharePanel) {
             EXPECT_TRUE(shares[0]->Show);
-            EXPECT_EQ(shares[0]->ShowText, "番外剧情《Velmora》\n首次阅读需要分享解锁噢~");
+            EXPECT_EQ(shares[0]->ShowText, "番外剧情《守钟人的夜》\n首次阅读需要分享解锁噢~");
             EXPECT_EQ(shares[0]->ShareInfo.url, "https://share.example/dlc");
             EXPECT_TRUE(Toasts().empty());
         } else {

@@ -140,6 +140,9 @@ TEST(StoryCompilerTest, GoldenRecords)
     EXPECT_EQ(rules["novel"]["leadrole"]["rolename"], "林默");
     EXPECT_EQ(rules["diary"][0]["intro"], "第一夜");
     EXPECT_EQ(rules["lines"][0]["startchapterid"], c1);
+    // The client's line record carries the line's name: the title of its first chapter.
+    ASSERT_EQ(out.data.lines.size(), 1u);
+    EXPECT_EQ(out.data.lines[0].title, "雨夜");
 }
 
 TEST(StoryCompilerTest, RebuildIsByteIdentical)
