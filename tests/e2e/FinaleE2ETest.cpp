@@ -129,10 +129,10 @@ TEST_F(FinaleE2ETest, TheSideStoryOpensOnlyAfterTheReaderConfirmsTheShare)
     ASSERT_NE(topMenu, nullptr);
     topMenu->OnDlcClick();
     RunFrames(1);
-    ASSERT_NE(Dialog("番外剧情《Velmora》"), nullptr);
-    Dialog("番外剧情《Velmora》")->FunSure();
+    ASSERT_NE(Dialog("番外剧情《守钟人的夜》"), nullptr);
+    Dialog("番外剧情《守钟人的夜》")->FunSure();
     ASSERT_TRUE(Until([&] { return share->ISDisplay(); })) << "the locked side story asks for a share";
-    EXPECT_EQ(share->mTVShowText->Text(), "番外剧情《Velmora》\n首次阅读需要分享解锁噢~");
+    EXPECT_EQ(share->mTVShowText->Text(), "番外剧情《守钟人的夜》\n首次阅读需要分享解锁噢~");
     EXPECT_EQ(ShownCount(), 0u);
 
     // A confirmation within 3 s of the share earns nothing.
@@ -156,8 +156,8 @@ TEST_F(FinaleE2ETest, TheSideStoryOpensOnlyAfterTheReaderConfirmsTheShare)
     ASSERT_TRUE(Until([&] { return Toasted("分享成功"); })) << "the server took the share";
     RunFor(0.5);
     EXPECT_FALSE(share->ISDisplay());
-    ASSERT_TRUE(Until([&] { return Dialogs("番外剧情《Velmora》") == 2; }, 10)) << "the side-story button is pressed again";
-    Dialog("番外剧情《Velmora》")->FunSure();
+    ASSERT_TRUE(Until([&] { return Dialogs("番外剧情《守钟人的夜》") == 2; }, 10)) << "the side-story button is pressed again";
+    Dialog("番外剧情《守钟人的夜》")->FunSure();
     ASSERT_TRUE(UntilShown(1)) << "the side story opened";
     EXPECT_EQ(Last().conid, Id("side"));
 }
