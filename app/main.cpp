@@ -109,6 +109,14 @@ int main(int argc, char** argv)
     engine::UISystem::Instance().Install();
 
     ClientScene::Build(options);
+    // At each line's typing marks the log also says how many frames the
+    // window has presented, so a run can be measured from outside.
+    int presentMarks = 0;
+    if (window && options.logLevel == engine::eLogLevel::Info)
+        presentMarks = engine::Log::Subscribe([&window](engine::eLogLevel, const std::string& text) {
+            if (text.rfind("打字", 0) == 0)
+                std::fprintf(stderr, "画面统计：presents=%llu\n", static_cast<unsigned long long>(window->PresentCount()));
+        });
     std::unique_ptr<HeadlessNarrator> narrator;
     if (!window)
         narrator = std::make_unique<HeadlessNarrator>(options);
@@ -163,6 +171,8 @@ int main(int argc, char** argv)
         else if (auto saved = picture->SavePNG(options.screenshot); !saved)
             std::fprintf(stderr, "detective: screenshot not saved: %s\n", saved.Error().c_str());
     }
+    if (presentMarks)
+        engine::Log::Unsubscribe(presentMarks);
     narrator.reset();
     engine.Reset();
     return rc;

@@ -509,6 +509,7 @@ void UIRead::TypeText(const JConInfo& con)
     if (mWhiteBlackEffect && mWhiteBlackEffect->IsShown() && KeepsWhiteBlack(con.bginfo.bgfile)) {
         if (mPanelCont)
             mPanelCont->SetActive(false);
+        engine::Log::Info("打字开始：" + std::to_string(con.conid));
         mWhiteBlackEffect->ShowText(mCurrConText, duration).OnComplete([this, con] { OnTextPlayComplete(con); });
         return;
     }
@@ -517,6 +518,7 @@ void UIRead::TypeText(const JConInfo& con)
     ShowDialogTip(con);
     if (!mTVCont)
         return;
+    engine::Log::Info("打字开始：" + std::to_string(con.conid));
     mTVCont->StartSmoothText(mCurrConText, duration).OnComplete([this, con] { OnTextPlayComplete(con); });
 }
 
@@ -576,6 +578,7 @@ void UIRead::ShowDialogTip(const JConInfo& con)
 void UIRead::OnTextPlayComplete(const JConInfo& con)
 {
     mTextDone = true;
+    engine::Log::Info("打字完毕：" + std::to_string(con.conid));
     // Whether a choice panel holds the reader now.
     bool choiceShown = false;
     if (con.HasOption()) {

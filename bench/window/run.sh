@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Runs the window benchmark on this machine and prints its table:
+#   bench/window/run.sh [--runs N] [--size WxH] [--drawing auto|software|gpu] [--json FILE]
+# Needs a built tree (build/ or DS_BUILD_DIR) and Xvfb.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build="${DS_BUILD_DIR:-$here/../../build}"
+exec python3 "$here/window_bench.py" --build "$build" "$@"

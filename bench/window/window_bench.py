@@ -1,0 +1,362 @@
+#!/usr/bin/env python3
+"""The client in a real window under Xvfb, measured from outside.
+
+Builds the benchmark story (bench/window/story) into a copy of the packaged
+assets, starts the real storyserver on loopback with a fresh database and an
+account, starts a private Xvfb, and runs the client with --skip-intro and
+--autoplay. The client logs when it starts typing a line and when the line is
+typed; between those marks the process's CPU time (utime + stime from
+/proc/PID/stat, so a busy machine does not inflate it), the presents it
+counted and its resident memory are read. Each figure is the median of the
+runs. Prints a table; --json writes the figures too.
+
+Phases of the story, each a 275-character line typed at 50 ms a character and
+then waited on in automatic reading (0.7 s per ten characters):
+  stage  a background and two breathing characters
+  empty  narration on an empty stage (nothing animates but the next arrow)
+  rain   the two characters in the rain
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+TICKS = os.sysconf("SC_CLK_TCK")
+PAGE = os.sysconf("SC_PAGE_SIZE")
+
+# What the client logs (stderr, info level).
+TYPING = re.compile(r"打字开始：(\S+)")
+TYPED = re.compile(r"打字完毕：(\S+)")
+PRESENTS = re.compile(r"画面统计：presents=(\d+)")
+# A margin inside each phase so its edges (the line's first frames, the next
+# node's load) are not counted.
+EDGE = 0.5
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    # fields[0] is the state (field 3): utime is field 14, stime 15.
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def status_of(pid):
+    out = {}
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            k, _, v = line.partition(":")
+            out[k] = v.strip()
+    return out
+
+
+def rss_mib(pid):
+    return int(status_of(pid)["VmRSS"].split()[0]) / 1024
+
+
+def threads(pid):
+    return int(status_of(pid)["Threads"])
+
+
+class Xvfb:
+    def __init__(self, size):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
+                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        num = b""
+        with os.fdopen(r, "rb") as f:
+            while not num.endswith(b"\n"):
+                c = f.read(1)
+                if not c:
+                    break
+                num += c
+        self.display = ":" + num.decode().strip()
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+class Setup:
+    """The benchmark story, its server and an account, in a temporary folder."""
+
+    def __init__(self, build, story):
+        self.dir = tempfile.mkdtemp(prefix="windowbench-")
+        self.build = build
+        self.assets = os.path.join(self.dir, "assets")
+        shutil.copytree(os.path.join(build, "assets"), self.assets)
+        server_story = os.path.join(self.dir, "story-server")
+        subprocess.run([os.path.join(build, "tools/storyc/storyc"), "build", story, self.assets, "--server", server_story,
+                        "--settings", os.path.join(build, "settings.json")], check=True, stdout=subprocess.DEVNULL)
+        port = free_port()
+        url = f"http://127.0.0.1:{port}"
+        with open(os.path.join(build, "server-settings.json")) as f:
+            server = json.load(f)
+        server["listen"] = f"127.0.0.1:{port}"
+        server["publicurl"] = url
+        self.server_settings = os.path.join(self.dir, "server-settings.json")
+        with open(self.server_settings, "w") as f:
+            json.dump(server, f)
+        with open(os.path.join(build, "settings.json")) as f:
+            client = json.load(f)
+        client["bootstrapHost"] = url + server.get("resourcepath", "/res")
+        client["versionCheckUrls"] = [url] * len(client.get("versionCheckUrls", [1]))
+        self.client_settings = os.path.join(self.dir, "settings.json")
+        with open(self.client_settings, "w") as f:
+            json.dump(client, f)
+        os.chmod(self.client_settings, 0o600)
+        os.chmod(self.server_settings, 0o600)
+        storyserver = os.path.join(build, "server/storyserver")
+        db = os.path.join(self.dir, "server.db")
+        password = "bench-" + os.urandom(6).hex()
+        subprocess.run([storyserver, "adduser", "reader", "--settings", self.server_settings, "--db", db],
+                       input=password + "\n", text=True, check=True, stdout=subprocess.DEVNULL)
+        self.account = os.path.join(self.dir, "account.txt")
+        with open(self.account, "w") as f:
+            f.write(f"account: reader\npassword: {password}\n")
+        os.makedirs(os.path.join(self.dir, "res"), exist_ok=True)
+        self.server_log = open(os.path.join(self.dir, "server.log"), "w")
+        self.server = subprocess.Popen([storyserver, "--settings", self.server_settings, "--story", server_story, "--db", db,
+                                        "--resources", os.path.join(self.dir, "res")],
+                                       stdout=self.server_log, stderr=subprocess.STDOUT)
+        for _ in range(600):
+            with open(self.server_log.name) as f:
+                if "listening on" in f.read():
+                    break
+            if self.server.poll() is not None:
+                raise RuntimeError("the story server did not start")
+            time.sleep(0.1)
+
+    def stop(self, keep):
+        self.server.terminate()
+        self.server.wait()
+        self.server_log.close()
+        if not keep:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+
+# The marks in order: each phase's typing starts, then its line is typed.
+MARKS = ["stage-typing", "stage-wait", "empty-typing", "empty-wait", "rain-typing", "rain-wait"]
+
+
+def run_client(setup, display, size, drawing, run_index, extra, profile=None):
+    data = os.path.join(setup.dir, f"data{run_index}")
+    os.makedirs(data, exist_ok=True)
+    w, h = size.split("x")
+    args = [os.path.join(setup.build, "app/detective"), "--assets-dir", setup.assets, "--settings", setup.client_settings,
+            "--data-dir", data, "--window", size, "--skip-intro", "--autoplay", "--account-file", setup.account,
+            "--log-level", "info"] + extra
+    env = dict(os.environ, DISPLAY=display, DS_WINDOW_DRAWING=drawing, SDL_AUDIODRIVER="dummy")
+    env.pop("WAYLAND_DISPLAY", None)
+    start = time.monotonic()
+    proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, errors="replace")
+    events = []  # (monotonic time, kind, name, cpu seconds, rss MiB, threads)
+    lock = threading.Lock()
+    log_lines = []
+
+    def reader():
+        for line in proc.stderr:
+            now = time.monotonic()
+            log_lines.append(line)
+            for kind, pattern in (("typing", TYPING), ("typed", TYPED), ("presents", PRESENTS)):
+                m = pattern.search(line)
+                if m:
+                    try:
+                        sample = (now, kind, m.group(1), cpu_seconds(proc.pid), rss_mib(proc.pid), threads(proc.pid))
+                    except (FileNotFoundError, ProcessLookupError):
+                        continue
+                    with lock:
+                        events.append(sample)
+
+    t = threading.Thread(target=reader, daemon=True)
+    t.start()
+    phases = {}
+    first_line = None
+    deadline_polls = 0
+    # Each phase: typing → typed (typing), typed → next typing (waiting).
+    samples = {}
+
+    def sample_now():
+        return time.monotonic(), cpu_seconds(proc.pid), rss_mib(proc.pid), threads(proc.pid)
+
+    started_profile = set()
+    # A generous cap on a busy machine: three phases of ~35 s each.
+    while proc.poll() is None and deadline_polls < 3000:
+        time.sleep(0.1)
+        deadline_polls += 1
+        with lock:
+            evs = list(events)
+        kinds = [e[1] for e in evs]
+        if profile and profile[0] not in started_profile:
+            marks = [e for e in evs if e[1] in ("typing", "typed")]
+            if len(marks) > MARKS.index(profile[0]):
+                started_profile.add(profile[0])
+                out = os.path.join(setup.dir, f"perf-{profile[0]}-{run_index}.data")
+                subprocess.Popen(["perf", "record", "-g", "-o", out, "-p", str(proc.pid), "--", "sleep", str(profile[1])],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                print("profiling into", out)
+        if first_line is None and "typing" in kinds:
+            first_line = evs[kinds.index("typing")][0] - start
+        # Inside a waiting span, sample the middle with our own clock.
+        typed = [e for e in evs if e[1] == "typed"]
+        if len(typed) >= 3 and len([e for e in evs if e[1] == "typing"]) >= 3:
+            # The last line is typed: measure its wait, then stop.
+            break
+    # The last phase's wait: sample a fixed span after it was typed.
+    with lock:
+        evs = list(events)
+    result = {"first_line": first_line, "phases": {}}
+    typing = [e for e in evs if e[1] == "typing"]
+    typed = [e for e in evs if e[1] == "typed"]
+    # The final wait is sampled here (nothing follows it but the ending).
+    if len(typed) >= 3 and proc.poll() is None:
+        time.sleep(EDGE)
+        a = sample_now()
+        time.sleep(12)
+        b = sample_now()
+        last_wait = (a, b)
+    else:
+        last_wait = None
+    present_marks = [e for e in evs if e[1] == "presents"]
+    try:
+        os.kill(proc.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        proc.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    t.join(timeout=5)
+    for i, name in enumerate(["stage", "empty", "rain"]):
+        if i >= len(typing) or i >= len(typed):
+            break
+        t0, t1 = typing[i], typed[i]
+        ph = {}
+        span = t1[0] - t0[0]
+        if span > 2 * EDGE:
+            ph["typing_cpu"] = 100 * (t1[3] - t0[3]) / span
+        ph["typing_rss"] = t1[4]
+        ph["threads"] = t1[5]
+        if i + 1 < len(typing):
+            t2 = typing[i + 1]
+            ph["wait_cpu"] = 100 * (t2[3] - t1[3]) / (t2[0] - t1[0])
+            ph["wait_rss"] = t2[4]
+        elif last_wait:
+            a, b = last_wait
+            ph["wait_cpu"] = 100 * (b[1] - a[1]) / (b[0] - a[0])
+            ph["wait_rss"] = b[2]
+        result["phases"][name] = ph
+    # Presents per second: the client logs its count with every mark.
+    pres = {}
+    for e in present_marks:
+        pres.setdefault("list", []).append((e[0], int(e[2])))
+    result["presents"] = pres.get("list", [])
+    result["marks"] = [(e[0] - start, e[1], e[2]) for e in evs]
+    result["log_tail"] = log_lines[-20:]
+    return result
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--size", default="1280x720")
+    ap.add_argument("--drawing", default="auto", choices=["auto", "software", "gpu"])
+    ap.add_argument("--json", help="write the figures to this file")
+    ap.add_argument("--keep", action="store_true", help="keep the temporary folder (logs, data)")
+    ap.add_argument("--verbose", action="store_true")
+    ap.add_argument("--profile", choices=MARKS, help="record 8 s of this phase with perf into the kept folder")
+    args = ap.parse_args()
+
+    setup = Setup(args.build, os.path.join(HERE, "story"))
+    xvfb = Xvfb(args.size)
+    runs = []
+    try:
+        for i in range(args.runs):
+            profile = None
+            if args.profile:
+                profile = (args.profile, 8)
+                args.keep = True
+            r = run_client(setup, xvfb.display, args.size, args.drawing, i, [], profile)
+            runs.append(r)
+            if args.verbose:
+                print(json.dumps({k: v for k, v in r.items() if k != "log_tail"}, ensure_ascii=False, indent=1))
+            if not r["phases"]:
+                sys.stderr.write("window bench: a run read no line; its log ends with:\n" + "".join(r["log_tail"]))
+    finally:
+        xvfb.stop()
+        setup.stop(args.keep)
+        if args.keep:
+            print("kept", setup.dir)
+
+    def med(values):
+        values = [v for v in values if v is not None]
+        return statistics.median(values) if values else None
+
+    def fig(v, fmt):
+        return "-" if v is None else fmt.format(v)
+
+    table = []
+    first = med([r["first_line"] for r in runs])
+    table.append(("launch → first line (s)", fig(first, "{:.2f}"), "≤ 0.3"))
+    goals = {"stage": ("≤ 5", "≤ 3"), "empty": ("", "≤ 0.5"), "rain": ("", "")}
+    figures = {"first_line_s": first}
+    for name in ["stage", "empty", "rain"]:
+        ph = [r["phases"].get(name, {}) for r in runs]
+        tc = med([p.get("typing_cpu") for p in ph])
+        wc = med([p.get("wait_cpu") for p in ph])
+        rss = med([p.get("typing_rss") for p in ph])
+        th = med([p.get("threads") for p in ph])
+        figures[name] = {"typing_cpu": tc, "wait_cpu": wc, "rss_mib": rss, "threads": th}
+        table.append((f"{name}: CPU typing (% of a core)", fig(tc, "{:.1f}"), goals[name][0]))
+        table.append((f"{name}: CPU on the typed line (% of a core)", fig(wc, "{:.1f}"), goals[name][1]))
+        table.append((f"{name}: resident memory (MiB)", fig(rss, "{:.0f}"), "≤ 80" if name == "stage" else ""))
+        table.append((f"{name}: threads", fig(th, "{:.0f}"), ""))
+    # Presents per second between marks.
+    rates = {}
+    for r in runs:
+        marks = [m for m in r["marks"]]
+        pres = r["presents"]
+        for i, name in enumerate(["stage", "empty", "rain"]):
+            pass
+        if len(pres) >= 2:
+            # Each mark carries the count: typing start, typed, next typing start…
+            for j in range(1, len(pres)):
+                dt = pres[j][0] - pres[j - 1][0]
+                if dt > 1:
+                    rates.setdefault(j, []).append((pres[j][1] - pres[j - 1][1]) / dt)
+    labels = {1: "stage typing", 2: "stage waiting", 3: "empty typing", 4: "empty waiting", 5: "rain typing"}
+    for j, label in labels.items():
+        v = med(rates.get(j, []))
+        figures.setdefault("presents_per_s", {})[label] = v
+        table.append((f"presents per second, {label}", fig(v, "{:.1f}"), ""))
+    width = max(len(t[0]) for t in table)
+    print(f"window benchmark: {args.size}, drawing {args.drawing}, median of {len(runs)} runs")
+    print(f"{'figure'.ljust(width)}  {'measured':>9}  goal")
+    for name, value, goal in table:
+        print(f"{name.ljust(width)}  {value:>9}  {goal}")
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(figures, f, indent=1, ensure_ascii=False)
+
+
+if __name__ == "__main__":
+    main()
