@@ -19,7 +19,7 @@ engine::Result<ClientOptions> ClientOptions::Parse(int argc, char** argv, int& e
     app.add_flag("--headless", o.headless, "no window: run and print what the screens show");
     app.add_option("--window", window, "window size WxH, e.g. 1600x900");
     app.add_flag("--fullscreen", o.fullscreen, "open full screen");
-    app.add_flag("--skip-intro", o.skipIntro, "skip the first-start video");
+    app.add_flag("--skip-intro", o.skipIntro, "QA: skip the splash, the first-start video, chapter title cards and the auto-read start delay");
     std::string path;
     app.add_flag("--autoplay{first}", o.autoplayMode,
            "read on by itself; at each choice take the first option (first), a random one (random, see --seed) "

@@ -202,6 +202,7 @@ void ClientScene::Build(const ClientOptions& options)
     UIMap::RegisterDefaultPrefab();
     UINotchBase::HasNotch = [] { return Bridge::HasNotch(); };
     LogicEntry::SkipIntro = options.skipIntro;
+    LogicRead::SkipTitleCards = options.skipIntro;
 
     // The root and its managers come first: every component registers with them.
     Node* root = Node::Create("MsgCenter");
@@ -367,6 +368,8 @@ void ClientScene::Build(const ClientOptions& options)
         auto* reader = Node::Create("HeadlessReader", root)->AddComponent<HeadlessReader>();
         reader->mAccountFile = options.accountFile;
         reader->mAutoplay = options.autoplay;
+        if (options.skipIntro)
+            reader->mStartDelay = 0;
         reader->mLine = options.exploreLine;
     }
 }

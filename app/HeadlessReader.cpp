@@ -32,7 +32,7 @@ void HeadlessReader::AnalysisMsg(MsgBase& msg)
         std::printf("【小说】%s（%s）\n", novel.title.c_str(), novel.isreading == 1 ? "继续阅读" : "开始阅读");
         std::fflush(stdout);
         if (mAutoplay)
-            Invoke([this, continuing = novel.isreading == 1] { StartReading(continuing); }, 1.0);
+            Invoke([this, continuing = novel.isreading == 1] { StartReading(continuing); }, mStartDelay);
         break;
     }
     default: LogUnhandled(msg); break;

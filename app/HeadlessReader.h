@@ -10,6 +10,8 @@ class HeadlessReader : public UIBase {
 public:
     std::string mAccountFile;
     bool mAutoplay = false;
+    // How long the menu shows before an auto-read run starts reading.
+    double mStartDelay = 1.0;
     // The story line to read: 0 the main story, another one the side story the menu offers.
     int mLine = 0;
 

@@ -159,6 +159,11 @@ JChapterinfo LogicRead::SplashChapterOf(const JChapterinfo& chapter)
 
 void LogicRead::ShowSplash(const JChapterinfo& chapter, float seconds, std::function<void()> done)
 {
+    if (SkipTitleCards) {
+        // Next frame, as a card's end would come: the caller goes on first.
+        Invoke(std::move(done), 0);
+        return;
+    }
     if (mUI) {
         mUI->ShowChapterSplash(chapter, seconds, std::move(done));
         return;

@@ -31,6 +31,8 @@ struct ReadCommitOption {
 // the choice commits and the top menu live in LogicReadNodes.cpp.
 class LogicRead : public LogicBase {
 public:
+    // QA: chapters open without their title card's wait.
+    static inline bool SkipTitleCards = false;
     static constexpr float FIRST_SHOW_CON_DELAY_TIME = 0.2f;
     static constexpr int NOVEL_ID = 3782; // the built-in novel id; requests use the setting (NetEnvironment::NovelId)
     static constexpr int INIT_CACHE_COUNT = 3;

@@ -33,7 +33,10 @@ void LogicEntry::AnalysisMsg(MsgBase& msg)
 
 void LogicEntry::DoGameEntry()
 {
-    if (mUI)
+    if (mUI && SkipIntro) {
+        mUI->ShowLoadingOnly();
+        AfterSplash();
+    } else if (mUI)
         mUI->StartCoroutine(mUI->ShowSplash([this] { AfterSplash(); }));
     else
         AfterSplash();

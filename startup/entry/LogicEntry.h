@@ -15,7 +15,8 @@ public:
     UIEntry* mUI = nullptr;
     int mRetryCount = 3;
     int mUrlNum = 0;
-    // QA: skip the first-start video (the preference is left as it is).
+    // QA: skip the splash's notes and the first-start video (the preference
+    // is left as it is), so a start measures work only.
     static inline bool SkipIntro = false;
     // The initialiser and other parts of the entry screen that go with it.
     std::vector<engine::Node*> mEntryNodes;

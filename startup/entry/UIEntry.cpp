@@ -28,6 +28,12 @@ engine::Task UIEntry::ShowSplash(std::function<void()> next)
     StartLoadingMark();
 }
 
+void UIEntry::ShowLoadingOnly()
+{
+    Display();
+    StartLoadingMark();
+}
+
 void UIEntry::FadeTo(engine::Node* node, float alpha, double seconds)
 {
     if (!node)

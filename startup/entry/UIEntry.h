@@ -23,6 +23,8 @@ public:
     bool OpenFadeTranlate() const override { return false; }
     // Runs the splash and then `next`; the loading mark starts after `next`.
     engine::Task ShowSplash(std::function<void()> next);
+    // The entry screen without its notes: the loading mark at once.
+    void ShowLoadingOnly();
 
     // Seconds from the start of the splash to `next`.
     static constexpr double kSplashSeconds = 1.5 + 2.5;
