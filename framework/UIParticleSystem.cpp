@@ -34,6 +34,7 @@ void UIParticleSystem::Prewarm(float seconds)
 void UIParticleSystem::Clear()
 {
     mParticles.clear();
+    mLive = 0;
     mToSpawn = 0;
     SetVerticesDirty();
 }
@@ -41,10 +42,18 @@ void UIParticleSystem::Clear()
 void UIParticleSystem::Step(float dt)
 {
     for (auto& p : mParticles) {
+        if (!p.alive)
+            continue;
         p.age += dt;
         p.position = p.position + p.velocity * dt;
+        if (p.age >= lifetime) {
+            p.alive = false;
+            --mLive;
+        }
     }
-    std::erase_if(mParticles, [this](const Particle& p) { return p.age >= lifetime; });
+    // Free slots at the end are given up.
+    while (!mParticles.empty() && !mParticles.back().alive)
+        mParticles.pop_back();
     if (!playing)
         return;
     mToSpawn += ratePerSecond * dt;
@@ -62,7 +71,12 @@ void UIParticleSystem::Step(float dt)
             p.scale = std::max(0.05f, 1 + across(mRandom) * 2 * sizeSpread);
         if (swayAmplitude != 0)
             p.phase = (across(mRandom) + 0.5f) * 2 * std::numbers::pi_v<float>;
-        mParticles.push_back(p);
+        auto free = std::find_if(mParticles.begin(), mParticles.end(), [](const Particle& q) { return !q.alive; });
+        if (free != mParticles.end())
+            *free = p;
+        else
+            mParticles.push_back(p);
+        ++mLive;
     }
 }
 
@@ -79,7 +93,8 @@ std::vector<engine::Vec2> UIParticleSystem::Positions() const
     std::vector<engine::Vec2> out;
     out.reserve(mParticles.size());
     for (auto& p : mParticles)
-        out.push_back(DrawnAt(p));
+        if (p.alive)
+            out.push_back(DrawnAt(p));
     return out;
 }
 
@@ -87,6 +102,12 @@ void UIParticleSystem::OnPopulateMesh(engine::UIMesh& mesh)
 {
     engine::Color base = GetColor();
     for (auto& p : mParticles) {
+        if (!p.alive) {
+            // An empty quad keeps the slot's place in the mesh.
+            engine::Vec2 at = DrawnAt(p);
+            mesh.AddQuad(at, at, engine::Color32 { 0, 0, 0, 0 });
+            continue;
+        }
         float life = lifetime > 0 ? p.age / lifetime : 1;
         // Fade in over the first fifth of the life and out over the last half.
         float alpha = std::min({ 1.0f, life * 5, (1 - life) * 2 });

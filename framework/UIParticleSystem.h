@@ -40,7 +40,7 @@ public:
     bool playing = true;
 
     void SetSeed(uint32_t seed) { mRandom.seed(seed); }
-    size_t LiveCount() const { return mParticles.size(); }
+    size_t LiveCount() const { return mLive; }
     engine::Texture* MainTexture() override;
 
     // Advances the effect by `seconds` at once, in steps of a frame, so an
@@ -63,10 +63,16 @@ private:
         float age = 0;
         float scale = 1;
         float phase = 0;
+        bool alive = true;
     };
     void Step(float dt);
     engine::Vec2 DrawnAt(const Particle& p) const;
+    // Each particle keeps its slot (and its quad's place in the mesh) for
+    // its whole life, and a new one takes the first free slot: a frame's
+    // mesh differs from the last only where particles moved, so only their
+    // own places are repainted. A free slot draws nothing.
     std::vector<Particle> mParticles;
+    size_t mLive = 0;
     float mToSpawn = 0;
     std::mt19937 mRandom { 1 };
     // Time gathered towards the next step at the ambient animation rate.

@@ -1,7 +1,9 @@
 #include "reading/UIRead.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/AnimationRate.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
@@ -203,11 +205,21 @@ void UIRead::StartNextPulse()
     if (mPulsing || !mIVNext)
         return;
     mPulsing = true;
-    auto* arrow = mIVNext;
-    engine::Tweens::To([arrow] { return arrow->GetColor().a; }, [arrow](float a) { arrow->SetAlpha(a); }, 0.1f, 1.0)
-        .SetLoops(-1, engine::eLoopType::Yoyo)
-        .SetTarget(arrow)
-        .SetLink(this);
+    mPulseTime = 0;
+    mPulseGathered = 0;
+    mIVNext->SetAlpha(1);
+}
+
+void UIRead::Update()
+{
+    // The arrow fades to 0.1 over a second and back, again and again; it
+    // need not change at the display's rate.
+    float step = 0;
+    if (!mPulsing || !mIVNext || !engine::AnimationRate::Due(mPulseGathered, static_cast<float>(engine::Time::deltaTime), step))
+        return;
+    mPulseTime = std::fmod(mPulseTime + step, 2.0f);
+    float along = mPulseTime < 1 ? mPulseTime : 2 - mPulseTime;
+    mIVNext->SetAlpha(1 - 0.9f * along);
 }
 
 void UIRead::StopNextPulse()
@@ -215,10 +227,8 @@ void UIRead::StopNextPulse()
     if (!mPulsing)
         return;
     mPulsing = false;
-    if (mIVNext) {
-        engine::Tweens::Kill(mIVNext);
+    if (mIVNext)
         mIVNext->SetAlpha(1);
-    }
 }
 
 void UIRead::ShowBtnFast(bool show)

@@ -109,6 +109,7 @@ public:
     double mClickTime = -1000;
 
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
     void AnalysisMsg(MsgBase& msg) override;
 
@@ -195,6 +196,10 @@ private:
     // Handle of our key listener; -1 while none is added.
     int mKeyListener = -1;
     bool mPulsing = false;
+    // The arrow's pulse steps at the ambient rate: time into the pulse, and
+    // time gathered since its last step.
+    float mPulseTime = 0;
+    float mPulseGathered = 0;
     bool mWired = false;
     // The node whose scene (background, weather) waits for its transition.
     std::optional<JConInfo> mPendingScene;

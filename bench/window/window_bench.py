@@ -172,8 +172,10 @@ def run_client(setup, display, size, drawing, run_index, extra, profile=None):
     log_lines = []
 
     def reader():
+        out = open(os.path.join(data, "stderr.log"), "w")
         for line in proc.stderr:
             now = time.monotonic()
+            out.write(line)
             log_lines.append(line)
             for kind, pattern in (("typing", TYPING), ("typed", TYPED), ("presents", PRESENTS)):
                 m = pattern.search(line)

@@ -103,7 +103,8 @@ void Engine::Step(double realDelta)
     count = mComponents.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = mComponents[i];
-        if (c && !c->mDestroyed && c->mNode && c->mNode->ActiveInHierarchy())
+        // Most components run none: the hierarchy walk is skipped for them.
+        if (c && !c->mDestroyed && !c->mCoroutines.empty() && c->mNode && c->mNode->ActiveInHierarchy())
             c->TickCoroutines();
     }
     RunSystems(eFramePhase::Update);

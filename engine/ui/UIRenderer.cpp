@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/media/Texture.h"
@@ -37,9 +38,69 @@ namespace {
     // Frames the bottom of the picture must stand still before it is kept.
     constexpr int kBaseStableFrames = 30;
 
-    // Fewer, larger rectangles: overlapping ones merge, and many become one.
-    void Merge(std::vector<Rect>& rects, float screenArea)
+    // Many small changes (raindrops) are gathered on a grid of tiles this
+    // size: each tile repaints the box of its own changes, and neighbours in
+    // a row join while that adds little.
+    constexpr int kDamageTile = 64;
+
+    void MergeOnTiles(std::vector<Rect>& rects, const Rect& screen)
     {
+        const int cols = std::max(1, int(std::ceil(screen.width / kDamageTile)));
+        const int rows = std::max(1, int(std::ceil(screen.height / kDamageTile)));
+        std::vector<Rect> tiles(size_t(cols) * size_t(rows));
+        for (const Rect& r : rects) {
+            int tx0 = std::clamp(int(r.x) / kDamageTile, 0, cols - 1), tx1 = std::clamp(int(std::ceil(r.XMax())) / kDamageTile, 0, cols - 1);
+            int ty0 = std::clamp(int(r.y) / kDamageTile, 0, rows - 1), ty1 = std::clamp(int(std::ceil(r.YMax())) / kDamageTile, 0, rows - 1);
+            for (int ty = ty0; ty <= ty1; ++ty)
+                for (int tx = tx0; tx <= tx1; ++tx) {
+                    Rect tile { float(tx * kDamageTile), float(ty * kDamageTile), float(kDamageTile), float(kDamageTile) };
+                    Rect part = r.Intersect(tile);
+                    if (!part.IsEmpty()) {
+                        Rect& t = tiles[size_t(ty) * size_t(cols) + size_t(tx)];
+                        t = t.Union(part);
+                    }
+                }
+        }
+        rects.clear();
+        for (int ty = 0; ty < rows; ++ty) {
+            Rect run;
+            float runArea = 0;
+            for (int tx = 0; tx <= cols; ++tx) {
+                Rect t = tx < cols ? tiles[size_t(ty) * size_t(cols) + size_t(tx)] : Rect {};
+                if (!t.IsEmpty() && !run.IsEmpty() && run.Union(t).Area() <= (runArea + t.Area()) * 1.5f) {
+                    run = run.Union(t);
+                    runArea += t.Area();
+                    continue;
+                }
+                if (!run.IsEmpty())
+                    rects.push_back(run);
+                run = t;
+                runArea = t.Area();
+            }
+        }
+    }
+
+    // Fewer, larger rectangles: overlapping ones merge, and many small ones
+    // gather on tiles; a change over most of the screen repaints all of it.
+    void Merge(std::vector<Rect>& rects, const Rect& screen)
+    {
+        const float screenArea = screen.Area();
+        if (rects.size() > 8) {
+            float total = 0;
+            for (auto& r : rects)
+                total += r.Area();
+            if (total > screenArea * 0.5f) {
+                rects = { screen };
+                return;
+            }
+            MergeOnTiles(rects, screen);
+            float area = 0;
+            for (auto& r : rects)
+                area += r.Area();
+            if (area > screenArea * 0.5f)
+                rects = { screen };
+            return;
+        }
         bool merged = true;
         while (merged) {
             merged = false;
@@ -58,7 +119,7 @@ namespace {
             area += r.Area();
             all = all.Union(r);
         }
-        if (rects.size() > 8 || all.Area() < area * 1.5f || area > screenArea * 0.5f)
+        if (all.Area() < area * 1.5f || area > screenArea * 0.5f)
             rects = { all };
     }
 }
@@ -161,9 +222,10 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
             continue;
         }
         if (!unchanged) {
-            Rect changed;
-            if (ChangedArea(last, item, visible, changed)) {
-                damage(changed);
+            mChanged.clear();
+            if (ChangedArea(last, item, visible, mChanged)) {
+                for (const Rect& r : mChanged)
+                    damage(r);
             } else {
                 damage(last.bounds);
                 damage(visible);
@@ -207,7 +269,7 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
         mStats.lastFull = false;
         return false;
     }
-    Merge(mDamage, screen.Area());
+    Merge(mDamage, screen);
     for (auto& r : mDamage)
         r = FromPixels(ToPixels(r)).Intersect(screen);
 
@@ -269,10 +331,12 @@ void UIRenderer::Remember(Last& last, const DrawItem& item, const Rect& visible)
     last.indices.assign(mesh.indices.begin(), mesh.indices.end());
 }
 
-bool UIRenderer::ChangedArea(const Last& last, const DrawItem& item, const Rect& visible, Rect& changed)
+bool UIRenderer::ChangedArea(const Last& last, const DrawItem& item, const Rect& visible, std::vector<Rect>& changed)
 {
     const Texture* texture = item.graphic->MainTexture();
-    if (last.bounds != visible || visible.IsEmpty() || !(last.toScreen == item.toScreen) || !(last.tint == item.tint)
+    // The bounds may move with the mesh (a character's head turning past
+    // its top): what is drawn is the mesh alone, so its triangles tell.
+    if (visible.IsEmpty() || last.bounds.IsEmpty() || !(last.toScreen == item.toScreen) || !(last.tint == item.tint)
         || last.clip != item.clip || last.texture != texture || last.textureVersion != (texture ? texture->Version() : 0))
         return false;
     const UIMesh& mesh = item.graphic->GetMesh();
@@ -281,34 +345,52 @@ bool UIRenderer::ChangedArea(const Last& last, const DrawItem& item, const Rect&
     auto same = [](const UIVertex& a, const UIVertex& b) {
         return a.position == b.position && a.uv == b.uv && a.color == b.color;
     };
-    bool any = false;
-    Vec2 mn {}, mx {};
-    auto add = [&](Vec2 p) {
-        if (!any) {
-            mn = mx = p;
-            any = true;
-            return;
-        }
-        mn = { std::min(mn.x, p.x), std::min(mn.y, p.y) };
-        mx = { std::max(mx.x, p.x), std::max(mx.y, p.y) };
+    // Changed triangles next to each other (a quad, a character's head) make
+    // one box; a change elsewhere in the mesh (another raindrop) starts the next.
+    Rect group;
+    auto flush = [&] {
+        // A pixel of margin: drawn edges cover the pixels they touch.
+        Rect r = Rect::FromMinMax(group.Min() - Vec2 { 1, 1 }, group.Max() + Vec2 { 1, 1 }).Intersect(item.clip);
+        if (!r.IsEmpty())
+            changed.push_back(r);
+        group = {};
     };
+    bool any = false;
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         int a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
         if (same(mesh.vertices[a], last.vertices[a]) && same(mesh.vertices[b], last.vertices[b]) && same(mesh.vertices[c], last.vertices[c]))
             continue;
-        // Positions may differ too: the triangle's old and new places both change.
+        // Positions may differ too: the triangle's old and new places both
+        // change, each only where it drew anything (a clear triangle, a free
+        // particle's slot, covers nothing).
+        const bool drewBefore = last.vertices[a].color.a || last.vertices[b].color.a || last.vertices[c].color.a;
+        const bool drawsNow = mesh.vertices[a].color.a || mesh.vertices[b].color.a || mesh.vertices[c].color.a;
+        if (!drewBefore && !drawsNow)
+            continue;
+        Vec2 mn { std::numeric_limits<float>::max(), std::numeric_limits<float>::max() }, mx = -mn;
         for (int k : { a, b, c }) {
-            add(item.toScreen.Apply(mesh.vertices[k].position));
-            add(item.toScreen.Apply(last.vertices[k].position));
+            for (int now = 0; now < 2; ++now) {
+                if (now ? !drawsNow : !drewBefore)
+                    continue;
+                Vec2 p = item.toScreen.Apply((now ? mesh.vertices[k] : last.vertices[k]).position);
+                mn = { std::min(mn.x, p.x), std::min(mn.y, p.y) };
+                mx = { std::max(mx.x, p.x), std::max(mx.y, p.y) };
+            }
         }
+        // A zero-sized box still marks its place: margins make it a pixel wide.
+        Rect box = Rect::FromMinMax(mn, mx);
+        Rect near = Rect::FromMinMax(group.Min() - Vec2 { 2, 2 }, group.Max() + Vec2 { 2, 2 });
+        if (any && !near.Overlaps(Rect::FromMinMax(mn - Vec2 { 0.5f, 0.5f }, mx + Vec2 { 0.5f, 0.5f }))) {
+            flush();
+            any = false;
+        }
+        group = any ? Rect::FromMinMax({ std::min(group.x, box.x), std::min(group.y, box.y) }, { std::max(group.XMax(), box.XMax()), std::max(group.YMax(), box.YMax()) })
+                    : box;
+        any = true;
     }
-    if (!any) {
-        // The signature moved without a visible difference in the mesh.
-        changed = {};
-        return true;
-    }
-    // A pixel of margin: drawn edges cover the pixels they touch.
-    changed = Rect::FromMinMax(mn - Vec2 { 1, 1 }, mx + Vec2 { 1, 1 }).Intersect(item.clip);
+    // No triangle changed: the signature moved without a visible difference.
+    if (any)
+        flush();
     return true;
 }
 

@@ -82,7 +82,7 @@ private:
     void Remember(Last& last, const DrawItem& item, const Rect& visible);
     // The screen area that changed between the last drawing and `item`, when
     // only its mesh changed and kept its shape; false when it cannot tell.
-    bool ChangedArea(const Last& last, const DrawItem& item, const Rect& visible, Rect& changed);
+    bool ChangedArea(const Last& last, const DrawItem& item, const Rect& visible, std::vector<Rect>& changed);
     void DrawRegion(const std::vector<DrawItem>& items, const Rect& region, size_t first = 0);
     bool BuildBase(const std::vector<DrawItem>& items, size_t end, Vec2 size);
     void DrawSoftware(SDL_Texture* texture, const Texture* source, const std::vector<SDL_Vertex>& verts, const std::vector<int>& indices);
@@ -105,6 +105,7 @@ private:
     uint64_t mFrame = 0;
     std::unordered_map<uint64_t, Last> mLast;
     std::vector<Rect> mDamage;
+    std::vector<Rect> mChanged; // one graphic's changed boxes, reused
     RenderStats mStats;
     // The bottom of the picture that has stopped changing (a background
     // under animated characters), drawn once into a screen-sized texture and

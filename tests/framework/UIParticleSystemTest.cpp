@@ -87,4 +87,41 @@ TEST_F(UIParticleSystemTest, SnowSwaysAroundItsFall)
     EXPECT_GT(rightmost - leftmost, 40) << "a two-second swing covers most of its width";
 }
 
+// Each particle keeps its quad's place in the mesh from birth to death, so
+// a frame's mesh differs from the last only where particles are: a quad
+// either moved on by its particle's step or went clear, and a clear slot
+// lights up again only for a newborn particle.
+TEST_F(UIParticleSystemTest, ParticlesKeepTheirQuadsPlaceForTheirWholeLife)
+{
+    auto* ps = Make();
+    ps->ratePerSecond = 20;
+    ps->lifetime = 0.5f;
+    ps->velocity = { 0, -300 };
+    ps->velocitySpread = 0;
+    ps->Prewarm(1);
+    for (int frame = 0; frame < 30; ++frame) {
+        auto before = ps->GetMesh().vertices;
+        RunFor(1.0 / 30);
+        const auto& after = ps->GetMesh().vertices;
+        size_t drawn = 0;
+        for (size_t q = 0; q + 3 < after.size(); q += 4)
+            drawn += after[q].color.a > 0 || after[q + 2].color.a > 0;
+        // A newborn fades in from clear; a free slot stays clear.
+        EXPECT_LE(drawn, ps->LiveCount());
+        EXPECT_GE(after.size() / 4, ps->LiveCount());
+        for (size_t q = 0; q + 3 < std::min(before.size(), after.size()); q += 4) {
+            bool was = before[q].color.a > 0 || before[q + 2].color.a > 0;
+            bool is = after[q].color.a > 0 || after[q + 2].color.a > 0;
+            if (!was || !is)
+                continue;
+            float dy = after[q].position.y - before[q].position.y, dx = after[q].position.x - before[q].position.x;
+            // Moved on by its own step (a newborn in the same slot starts at the emitter, far above).
+            if (std::abs(dy) < 50) {
+                EXPECT_NEAR(dx, 0, 1e-3) << "quad " << q / 4;
+                EXPECT_LT(dy, 0) << "quad " << q / 4;
+            }
+        }
+    }
+}
+
 } // namespace

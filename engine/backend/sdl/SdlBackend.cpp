@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/AnimationRate.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/SoftwareRaster.h"
@@ -312,6 +314,24 @@ double SdlBackend::NowSeconds()
 
 void SdlBackend::Sleep(double seconds)
 {
+    // A frame that presented nothing lets the next one wait: until the next
+    // ambient animation step, and after a quiet second a little longer. Any
+    // event (input, a resize, the system) ends the wait at once.
+    if (mPresents != mPresentsSeen) {
+        mPresentsSeen = mPresents;
+        mQuietFrames = 0;
+    } else if (mWindow) {
+        ++mQuietFrames;
+    }
+    if (mQuietFrames > 0) {
+        const double spent = std::max(0.0, 1.0 / 60 - seconds);
+        const double hz = AnimationRate::Hz() > 0 ? AnimationRate::Hz() : 60;
+        const double frame = mQuietFrames >= kIdleAfterFrames ? std::max(kIdleFrameSeconds, 1.0 / hz) : 1.0 / hz;
+        const double wait = std::max(seconds, frame - spent);
+        if (wait > 0)
+            SDL_WaitEventTimeout(nullptr, int(wait * 1000 + 0.5));
+        return;
+    }
     if (seconds > 0)
         SDL_Delay(Uint32(seconds * 1000));
 }

@@ -101,6 +101,12 @@ private:
     int mOutput = 0;
     float mDensity = 1;
     uint64_t mPresents = 0;
+    // Frames in a row that presented nothing, counted at each Sleep.
+    uint64_t mPresentsSeen = 0;
+    int mQuietFrames = 0;
+    // After this many quiet frames, the loop waits kIdleFrameSeconds between frames.
+    static constexpr int kIdleAfterFrames = 30;
+    static constexpr double kIdleFrameSeconds = 0.05;
     uint64_t mStartCounter = 0;
     bool mSdlStarted = false;
 };

@@ -3,6 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/MeshGraphic.h"
 #include "engine/ui/SoftwareRenderTarget.h"
 #include "tests/engine/ui/UITest.h"
 
@@ -162,4 +163,66 @@ TEST_F(SoftwareRenderTargetTest, GlyphsAddedAfterTheFirstDrawShowUp)
         }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(ink, 1000);
+}
+
+// Meshes that change in part repaint only where their triangles drew, before
+// and after, and the picture still matches a full repaint: a head turning past
+// the top of its figure, raindrops moving apart across the screen, and a
+// clear quad (a free particle's slot) lighting up far from where it lay.
+TEST_F(SoftwareRenderTargetTest, MeshChangesRepaintOnlyWhereTheirTrianglesDrew)
+{
+    struct Quad { Vec2 min, max; uint8_t alpha; };
+    struct Case {
+        const char* name;
+        std::vector<Quad> before, after;
+        float maxArea; // pixels, at 1920x1080 and a canvas scale of 1
+        int minRects;
+    };
+    std::vector<Quad> drops, moved;
+    for (int i = 0; i < 40; ++i) {
+        Vec2 at { -900.0f + 45 * i, 500.0f - 23 * i };
+        drops.push_back({ at, at + Vec2 { 3, 40 }, 255 });
+        moved.push_back({ at - Vec2 { 4, 12 }, at + Vec2 { -1, 28 }, 255 });
+    }
+    const Case cases[] = {
+        { "head over the top", { { { -80, -300 }, { 80, 200 }, 255 }, { { -40, 200 }, { 40, 280 }, 255 } },
+            { { { -80, -300 }, { 80, 200 }, 255 }, { { -40, 204 }, { 44, 290 }, 255 } }, 100 * 100, 1 },
+        // at most a damage tile per drop, far below the rain's whole bounds
+        { "raindrops", drops, moved, 40 * 64 * 64.0f, 9 },
+        { "a clear slot lights up", { { { -900, -500 }, { -880, -480 }, 0 }, { { 0, 0 }, { 10, 10 }, 255 } },
+            { { { 850, 450 }, { 870, 470 }, 255 }, { { 0, 0 }, { 10, 10 }, 255 } }, 30 * 30, 1 },
+    };
+    Node::Destroy(panel);
+    Node::Destroy(button);
+    RunFrames(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* mesh = Box("Mesh", {}, { 10, 10 })->AddComponent<MeshGraphic>();
+        auto build = [&](const std::vector<Quad>& quads) {
+            UIMesh m;
+            for (const Quad& q : quads)
+                m.AddQuad(q.min, q.max, Color32 { 230, 60, 40, q.alpha });
+            mesh->SetMesh(m.vertices, m.indices);
+        };
+        build(c.before);
+        SoftwareRenderTarget target;
+        RunFrames(2);
+        build(c.after);
+        RunFrames(1);
+        EXPECT_FALSE(target.Stats().lastFull);
+        EXPECT_GT(target.Stats().lastDamageArea, 0);
+        EXPECT_LE(target.Stats().lastDamageArea, c.maxArea);
+        EXPECT_GE(target.Stats().lastDamageRects, c.minRects);
+        auto partial = target.Capture();
+        SoftwareRenderTarget fresh(SoftwareRenderTarget::eAttach::OnDemand);
+        fresh.Render();
+        auto full = fresh.Capture();
+        int differing = 0;
+        for (int y = 0; y < full->Height(); ++y)
+            for (int x = 0; x < full->Width(); ++x)
+                differing += !(partial->GetPixel(x, y) == full->GetPixel(x, y));
+        EXPECT_EQ(differing, 0);
+        Node::Destroy(mesh->GetNode());
+        RunFrames(1);
+    }
 }
