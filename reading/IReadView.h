@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "reading/ReadEnums.h"
 #include "story/ChapterRecords.h"
@@ -27,4 +28,8 @@ public:
     virtual std::string PreBGPath() const = 0;
     // Whether the reading screen is on screen (pause and quit report only then).
     virtual bool IsDisplayed() const = 0;
+    // A page of a line's text (story markup and all) cut where it no longer
+    // fits the text panel: each part goes on a page of its own, as at a
+    // "{split}". A view without a panel of fixed size keeps the page whole.
+    virtual std::vector<std::string> FitPages(const std::string& page) { return { page }; }
 };

@@ -558,22 +558,40 @@ void LogicRead::StopHoldingNode(int conid)
 
 // ---- stepping one node ----
 
-Task LogicRead::DoContentJob(JConInfo con)
+Task LogicRead::DoContentJob(JConInfo con, bool paged, bool continued)
 {
-    if (IsSplitType(con.type) && Lower(con.Cont()).find(Constant::SPLIT) != std::string::npos) {
-        std::vector<std::string> pages = SplitPages(con.Cont());
-        for (size_t k = 0; k < pages.size(); ++k) {
-            mSplitIndex = static_cast<int>(k);
-            con.SetCont(pages[k]);
-            if (k > 0)
-                con.effect = {};
-            co_await DoContentJob(con);
-            co_await WaitUntil([this] { return readingTrigger; });
-            mReadingTrigger(false);
+    if (IsSplitType(con.type) && !paged) {
+        // Pages at each "{split}", and within them where the text no longer
+        // fits the panel: such a continued page has no voice or sound of its own.
+        struct Page {
+            std::string text;
+            int split;
+            bool continued;
+        };
+        std::vector<Page> pages;
+        const auto splits = SplitPages(con.Cont());
+        for (size_t k = 0; k < splits.size(); ++k) {
+            auto parts = mUI ? mUI->FitPages(splits[k]) : std::vector<std::string> { splits[k] };
+            for (size_t p = 0; p < parts.size(); ++p)
+                pages.push_back({ parts[p], static_cast<int>(k), p > 0 });
         }
-        mSplitIndex = 0;
-        mReadingTrigger(true);
-        co_return;
+        if (pages.size() > 1) {
+            for (size_t k = 0; k < pages.size(); ++k) {
+                mSplitIndex = pages[k].split;
+                JConInfo page = con;
+                page.SetCont(pages[k].text);
+                if (k > 0)
+                    page.effect = {};
+                if (pages[k].continued)
+                    page.sounds.clear();
+                co_await DoContentJob(page, true, pages[k].continued);
+                co_await WaitUntil([this] { return readingTrigger; });
+                mReadingTrigger(false);
+            }
+            mSplitIndex = 0;
+            mReadingTrigger(true);
+            co_return;
+        }
     }
 
     const auto& novel = GlobalGameConfig::Instance().mConfigData.CurrNovelInfo();
@@ -593,7 +611,7 @@ Task LogicRead::DoContentJob(JConInfo con)
 
     auto show = std::make_shared<MsgUIOption>(ChannelUI::UIReadingContent);
     show->Con = con;
-    show->ActionPlayRes = [this, alive = AliveToken(), con, page = mSplitIndex] {
+    show->ActionPlayRes = [this, alive = AliveToken(), con, page = continued ? -1 : mSplitIndex] {
         if (!alive.expired())
             PlayContentRes(con, page);
     };

@@ -109,7 +109,9 @@ private:
     engine::Task PlayReplies();
     // Opens the chapter a committed choice jumped to; true when it did.
     bool TakeOptionJump();
-    engine::Task DoContentJob(JConInfo con);
+    // One node, or one page of it (`paged`: not paged again); a page that
+    // continues one that did not fit (`continued`) plays no voice.
+    engine::Task DoContentJob(JConInfo con, bool paged = false, bool continued = false);
     void StartNodeAction(const JConInfo& con);
     void PlayContentRes(JConInfo con, int splitIndex);
     void PlayRoleVoices(const JConInfo& con, int splitIndex);

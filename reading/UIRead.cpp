@@ -14,6 +14,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/TextLayout.h"
 #include "engine/ui/UISystem.h"
 #include "framework/ManagerBase.h"
 #include "framework/MsgIds.h"
@@ -351,6 +353,109 @@ void UIRead::FitTextWidth()
         if (back)
             back->GetNode()->Rect().sizeDelta.x = width + TEXT_PANEL_PADDING;
     engine::Node::MarkSceneDirty();
+}
+
+std::vector<std::string> UIRead::CutToFit(const std::string& page, int maxLines, const std::function<int(const std::string&)>& linesOf)
+{
+    if (maxLines < 1 || linesOf(page) <= maxLines)
+        return { page };
+    // Where a part may end: after a character outside any tag and outside
+    // any tagged stretch; and which of those follow punctuation.
+    struct Cut {
+        size_t at;
+        bool afterPunctuation;
+    };
+    std::vector<Cut> cuts;
+    std::vector<std::string> open;
+    for (size_t i = 0; i < page.size();) {
+        const char c = page[i];
+        const char close = c == '{' ? '}' : c == '<' ? '>' : 0;
+        if (close) {
+            size_t end = page.find(close, i);
+            if (end != std::string::npos) {
+                std::string tag = page.substr(i + 1, end - i - 1);
+                if (!tag.empty() && tag[0] == '/') {
+                    if (!open.empty())
+                        open.pop_back();
+                } else if (tag != "split" && !tag.empty() && tag.back() != '/' && tag.rfind("br", 0) != 0) {
+                    open.push_back(tag);
+                }
+                i = end + 1;
+                continue;
+            }
+        }
+        size_t len = 1;
+        const auto lead = static_cast<unsigned char>(c);
+        if (lead >= 0xF0)
+            len = 4;
+        else if (lead >= 0xE0)
+            len = 3;
+        else if (lead >= 0xC0)
+            len = 2;
+        const std::string ch = page.substr(i, len);
+        i += len;
+        if (!open.empty())
+            continue;
+        static const std::string kPunctuation[] = { "。", "！", "？", "；", "，", "、", "…", "」", "』", "”", "）", "：", ".", "!", "?", ",", ";" };
+        bool punct = std::find(std::begin(kPunctuation), std::end(kPunctuation), ch) != std::end(kPunctuation);
+        // A closing mark right after punctuation belongs with it.
+        if (!cuts.empty() && cuts.back().at == i - len && cuts.back().afterPunctuation && (ch == "」" || ch == "』" || ch == "”" || ch == "）"))
+            cuts.pop_back();
+        cuts.push_back({ i, punct });
+    }
+    if (cuts.empty() || cuts.back().at < page.size())
+        cuts.push_back({ page.size(), false });
+    // The longest part that fits (rows only grow with the text).
+    size_t lo = 0, hi = cuts.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (linesOf(page.substr(0, cuts[mid].at)) <= maxLines)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == 0)
+        return { page };
+    size_t pick = lo - 1;
+    for (size_t k = pick + 1; k-- > 0;) {
+        if (cuts[k].at * 3 < cuts[pick].at * 2)
+            break;
+        if (cuts[k].afterPunctuation) {
+            pick = k;
+            break;
+        }
+    }
+    const size_t at = cuts[pick].at;
+    if (at >= page.size())
+        return { page };
+    std::vector<std::string> parts { page.substr(0, at) };
+    auto rest = CutToFit(page.substr(at), maxLines, linesOf);
+    parts.insert(parts.end(), rest.begin(), rest.end());
+    return parts;
+}
+
+std::vector<std::string> UIRead::FitPages(const std::string& page)
+{
+    if (!mTVCont || !mTVCont->GetFont())
+        return { page };
+    FitTextWidth();
+    const auto& box = mTVCont->GetNode()->Rect().sizeDelta;
+    engine::TextSettings settings;
+    settings.fontSize = mTVCont->FontSize();
+    settings.width = box.x;
+    settings.height = box.y;
+    settings.lineSpacing = mTVCont->LineSpacing();
+    settings.alignment = mTVCont->Alignment();
+    auto font = mTVCont->GetFont();
+    const bool rich = mTVCont->RichTextEnabled();
+    const float rowHeight = mTVCont->LineHeight() * settings.lineSpacing;
+    const int rows = rowHeight > 0 ? std::max(1, static_cast<int>((box.y + 0.5f) / rowHeight)) : 0;
+    return CutToFit(page, rows, [&](const std::string& text) {
+        auto styled = engine::RichText::Parse(QznUtils::ConverRichText(text), rich);
+        // Rows of the text's own height: a {big} line takes more than one.
+        float height = engine::TextLayout::Layout(styled, settings, *font).height;
+        return static_cast<int>(std::ceil(height / rowHeight - 0.01f));
+    });
 }
 
 void UIRead::DoReadingContent(const JConInfo& con, std::function<void()> playRes)

@@ -125,6 +125,14 @@ public:
     void ShowChapterSplash(const JChapterinfo& chapter, float seconds, std::function<void()> done) override;
     std::string PreBGPath() const override { return mPreBGPath; }
     bool IsDisplayed() const override { return ISDisplay(); }
+    // Cuts a page where it leaves the text box's rows (at the panel's width now).
+    std::vector<std::string> FitPages(const std::string& page) override;
+    // Cuts `page` (story markup and all) into parts of at most `maxLines`
+    // rows as `linesOf` counts them: each as long as fits, ending after
+    // punctuation where one lies in its last third, never inside a tag nor
+    // inside a tagged stretch ({clue:N}…{/clue}, <color>…</color>) that could
+    // have ended earlier. A part too long at its first character stays whole.
+    static std::vector<std::string> CutToFit(const std::string& page, int maxLines, const std::function<int(const std::string&)>& linesOf);
 
     // ---- reader input ----
     void OnNextClick();

@@ -156,6 +156,16 @@ class Setup:
 MARKS = ["stage-typing", "stage-wait", "empty-typing", "empty-wait", "rain-typing", "rain-wait"]
 
 
+def final_typed(evs):
+    """Whether the last node's last page is typed: its typing marks are all matched."""
+    last = [e for e in evs if e[1] in ("typing", "typed")]
+    node, first = last[-1][2], last[0][2]
+    # Every node holds the same line, so the last has as many pages as the first.
+    pages = sum(1 for e in last if e[2] == first and e[1] == "typing")
+    ends = sum(1 for e in last if e[2] == node and e[1] == "typed")
+    return last[-1][1] == "typed" and ends == pages
+
+
 def run_client(setup, display, size, drawing, run_index, extra, profile=None):
     data = os.path.join(setup.dir, f"data{run_index}")
     os.makedirs(data, exist_ok=True)
@@ -218,7 +228,8 @@ def run_client(setup, display, size, drawing, run_index, extra, profile=None):
             first_line = evs[kinds.index("typing")][0] - start
         # Inside a waiting span, sample the middle with our own clock.
         typed = [e for e in evs if e[1] == "typed"]
-        if len(typed) >= 3 and len([e for e in evs if e[1] == "typing"]) >= 3:
+        nodes_seen = {e[2] for e in evs if e[1] == "typed"}
+        if len(nodes_seen) >= 3 and final_typed(evs):
             # The last line is typed: measure its wait, then stop.
             break
     # The last phase's wait: sample a fixed span after it was typed.
@@ -228,10 +239,10 @@ def run_client(setup, display, size, drawing, run_index, extra, profile=None):
     typing = [e for e in evs if e[1] == "typing"]
     typed = [e for e in evs if e[1] == "typed"]
     # The final wait is sampled here (nothing follows it but the ending).
-    if len(typed) >= 3 and proc.poll() is None:
+    if len({e[2] for e in typed}) >= 3 and proc.poll() is None:
         time.sleep(EDGE)
         a = sample_now()
-        time.sleep(12)
+        time.sleep(6)
         b = sample_now()
         last_wait = (a, b)
     else:
@@ -247,30 +258,45 @@ def run_client(setup, display, size, drawing, run_index, extra, profile=None):
         proc.kill()
         proc.wait()
     t.join(timeout=5)
+    # Spans between marks, by node: typing (a page's typing start to its
+    # end) and waiting (a page's end to the next typing start). A long line
+    # goes over pages, so a node may have several of each.
+    marks = [e for e in evs if e[1] in ("typing", "typed")]
+    nodes = []
+    for e in marks:
+        if e[2] not in nodes:
+            nodes.append(e[2])
+    spans = {}
+    for a, b in zip(marks, marks[1:]):
+        kind = "typing" if a[1] == "typing" else "wait"
+        spans.setdefault((a[2], kind), []).append((a, b))
+    pres_at = [e for e in evs if e[1] == "presents"]
+
+    def presents_between(t0, t1):
+        inside = [int(e[2]) for e in pres_at if t0 - 0.05 <= e[0] <= t1 + 0.05]
+        return inside[-1] - inside[0] if len(inside) >= 2 else None
+
     for i, name in enumerate(["stage", "empty", "rain"]):
-        if i >= len(typing) or i >= len(typed):
+        if i >= len(nodes):
             break
-        t0, t1 = typing[i], typed[i]
-        ph = {}
-        span = t1[0] - t0[0]
-        if span > 2 * EDGE:
-            ph["typing_cpu"] = 100 * (t1[3] - t0[3]) / span
-        ph["typing_rss"] = t1[4]
-        ph["threads"] = t1[5]
-        if i + 1 < len(typing):
-            t2 = typing[i + 1]
-            ph["wait_cpu"] = 100 * (t2[3] - t1[3]) / (t2[0] - t1[0])
-            ph["wait_rss"] = t2[4]
-        elif last_wait:
-            a, b = last_wait
-            ph["wait_cpu"] = 100 * (b[1] - a[1]) / (b[0] - a[0])
-            ph["wait_rss"] = b[2]
+        ph = {"pages": len(spans.get((nodes[i], "typing"), []))}
+        for kind in ("typing", "wait"):
+            parts = spans.get((nodes[i], kind), [])
+            if kind == "wait" and i == len(nodes) - 1 and last_wait:
+                a, b = last_wait
+                parts = parts + [((a[0], "", "", a[1], a[2], a[3]), (b[0], "", "", b[1], b[2], b[3]))]
+            took = sum(b[0] - a[0] for a, b in parts)
+            if took > 1:
+                ph[kind + "_cpu"] = 100 * sum(b[3] - a[3] for a, b in parts) / took
+                counted = [presents_between(a[0], b[0]) for a, b in parts if a[1]]
+                counted = [c for c in counted if c is not None]
+                spent = sum(b[0] - a[0] for a, b in parts if a[1])
+                if counted and spent > 1:
+                    ph[kind + "_presents"] = sum(counted) / spent
+            if parts:
+                ph[kind + "_rss"] = parts[-1][1][4]
+                ph["threads"] = parts[-1][1][5]
         result["phases"][name] = ph
-    # Presents per second: the client logs its count with every mark.
-    pres = {}
-    for e in present_marks:
-        pres.setdefault("list", []).append((e[0], int(e[2])))
-    result["presents"] = pres.get("list", [])
     result["marks"] = [(e[0] - start, e[1], e[2]) for e in evs]
     result["log_tail"] = log_lines[-20:]
     return result
@@ -325,31 +351,20 @@ def main():
         ph = [r["phases"].get(name, {}) for r in runs]
         tc = med([p.get("typing_cpu") for p in ph])
         wc = med([p.get("wait_cpu") for p in ph])
-        rss = med([p.get("typing_rss") for p in ph])
+        rss = med([p.get("wait_rss") for p in ph])
         th = med([p.get("threads") for p in ph])
         figures[name] = {"typing_cpu": tc, "wait_cpu": wc, "rss_mib": rss, "threads": th}
         table.append((f"{name}: CPU typing (% of a core)", fig(tc, "{:.1f}"), goals[name][0]))
         table.append((f"{name}: CPU on the typed line (% of a core)", fig(wc, "{:.1f}"), goals[name][1]))
         table.append((f"{name}: resident memory (MiB)", fig(rss, "{:.0f}"), "≤ 80" if name == "stage" else ""))
         table.append((f"{name}: threads", fig(th, "{:.0f}"), ""))
-    # Presents per second between marks.
-    rates = {}
-    for r in runs:
-        marks = [m for m in r["marks"]]
-        pres = r["presents"]
-        for i, name in enumerate(["stage", "empty", "rain"]):
-            pass
-        if len(pres) >= 2:
-            # Each mark carries the count: typing start, typed, next typing start…
-            for j in range(1, len(pres)):
-                dt = pres[j][0] - pres[j - 1][0]
-                if dt > 1:
-                    rates.setdefault(j, []).append((pres[j][1] - pres[j - 1][1]) / dt)
-    labels = {1: "stage typing", 2: "stage waiting", 3: "empty typing", 4: "empty waiting", 5: "rain typing"}
-    for j, label in labels.items():
-        v = med(rates.get(j, []))
-        figures.setdefault("presents_per_s", {})[label] = v
-        table.append((f"presents per second, {label}", fig(v, "{:.1f}"), ""))
+    for name in ["stage", "empty", "rain"]:
+        ph = [r["phases"].get(name, {}) for r in runs]
+        for kind, label in (("typing", "typing"), ("wait", "on the typed line")):
+            v = med([p.get(kind + "_presents") for p in ph])
+            figures[name][kind + "_presents"] = v
+            table.append((f"{name}: presents per second, {label}", fig(v, "{:.1f}"), ""))
+        figures[name]["pages"] = med([p.get("pages") for p in ph])
     width = max(len(t[0]) for t in table)
     print(f"window benchmark: {args.size}, drawing {args.drawing}, median of {len(runs)} runs")
     print(f"{'figure'.ljust(width)}  {'measured':>9}  goal")

@@ -253,6 +253,46 @@ TEST_F(ReadTest, SplitPagesCarryTheirOwnVoiceAndTheEffectOnlyOnTheFirst)
     EXPECT_TRUE(Seen(50314).empty());
 }
 
+// A page that does not fit the panel goes on to the next page as at a
+// "{split}": the part that continues it has no voice, sound or effect of its
+// own, and the pages after it keep theirs.
+TEST_F(ReadTest, APageThatDoesNotFitContinuesOnANextPageWithoutAVoice)
+{
+    JConInfo talk = Node(1, eConType::Dialogue1, "一二三{split}四");
+    talk.voices = { "v0.mp3", "v1.mp3" };
+    talk.sounds = { "knock.mp3" };
+    talk.effect.over = 1;
+    talk.roledata.say.roleid = 5;
+    AddChapter(Chapter(1, "c1.json"), { talk, Node(2, eConType::Aside0, "完") });
+    loader->audio = { "v0.mp3", "v1.mp3", "knock.mp3" };
+    view.cuts["一二三"] = { "一二", "三" };
+    JStartRead start;
+    start.chapterinfo = Chapter(1, "c1.json");
+    start.storeinfo.unlockrole = { 5 };
+    sender->SendMsg(MsgData<JStartRead>(ChannelLogic::ShowRead, start));
+
+    struct Page { const char* text; int split; const char* voice; bool sounds; bool effect; };
+    const Page pages[] = { { "一二", 0, "v0.mp3", true, true }, { "三", 0, nullptr, false, false }, { "四", 1, "v1.mp3", true, false } };
+    for (size_t k = 0; k < std::size(pages); ++k) {
+        SCOPED_TRACE(pages[k].text);
+        ASSERT_TRUE(UntilShown(k + 1));
+        auto* shown = Shown()[k];
+        EXPECT_EQ(shown->Con.Cont(), pages[k].text);
+        EXPECT_EQ(read->SplitIndex(), pages[k].split);
+        EXPECT_EQ(shown->Con.effect.over, pages[k].effect ? 1 : 0);
+        EXPECT_EQ(shown->Con.sounds.empty(), !pages[k].sounds);
+        audio->got.clear();
+        shown->ActionPlayRes();
+        std::vector<std::string> voices;
+        for (auto* role : audio->All<AudioClipMsg>(ChannelAudio::EffectRole))
+            if (role->data)
+                voices.push_back(role->data->Name());
+        EXPECT_EQ(voices, pages[k].voice ? std::vector<std::string> { pages[k].voice } : std::vector<std::string> {});
+        Tap();
+    }
+    ASSERT_TRUE(RunUntilDone([&] { return LastShownConid() == 2; }, 5));
+}
+
 // Automatic reading waits for the end of a page's voice: a page without
 // its voice, or whose clip does not load, has ended at once.
 TEST_F(ReadTest, AMissingOrFailedVoiceCountsAsEnded)

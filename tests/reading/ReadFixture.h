@@ -48,6 +48,13 @@ public:
     }
     std::string PreBGPath() const override { return preBG; }
     bool IsDisplayed() const override { return displayed; }
+    // Pages cut as a panel too small for them would cut them (page → its parts).
+    std::map<std::string, std::vector<std::string>> cuts;
+    std::vector<std::string> FitPages(const std::string& page) override
+    {
+        auto it = cuts.find(page);
+        return it == cuts.end() ? std::vector<std::string> { page } : it->second;
+    }
 };
 
 // Answers text loads from `files` (by path) and audio loads for the names in

@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/UISystem.h"
 #include "framework/MsgIds.h"
 #include "framework/MsgRecords.h"
 #include "framework/Prefabs.h"
@@ -549,6 +550,77 @@ TEST_F(UIReadTest, TheChapterSplashShowsTheTitleForItsSeconds)
     // The card fades out before it counts as hidden.
     RunFor(0.4);
     EXPECT_FALSE(panel->mChapterSplash->ISDisplay());
+}
+
+// Cutting a page where it leaves the panel's rows, on a counter of ten
+// characters a row (tags take no room).
+TEST(UIReadCutToFitTest, CutsWhereRowsEndAfterPunctuationAndNeverInsideATag)
+{
+    auto rows = [](const std::string& text) {
+        int chars = 0;
+        for (size_t i = 0; i < text.size();) {
+            char close = text[i] == '{' ? '}' : text[i] == '<' ? '>' : 0;
+            if (close && text.find(close, i) != std::string::npos) {
+                i = text.find(close, i) + 1;
+                continue;
+            }
+            auto lead = static_cast<unsigned char>(text[i]);
+            i += lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            ++chars;
+        }
+        return (chars + 9) / 10;
+    };
+    struct Case {
+        const char* name;
+        std::string page;
+        int maxRows;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        { "fits", "一二三四五六七八九十一二", 2, { "一二三四五六七八九十一二" } },
+        { "no punctuation: full rows", "一二三四五六七八九十一二三四五六七八九十一二三四五", 1,
+            { "一二三四五六七八九十", "一二三四五六七八九十", "一二三四五" } },
+        { "after punctuation late in the row", "一二三四五六七，八九十一二", 1, { "一二三四五六七，", "八九十一二" } },
+        { "punctuation too early is passed over", "一，三四五六七八九十一二", 1, { "一，三四五六七八九十", "一二" } },
+        { "a closing quote stays with its stop", "一二三四五六七。」八九十", 1, { "一二三四五六七。」", "八九十" } },
+        { "not inside a clue", "一二三四五六{clue:2}七八九十{/clue}一二", 1, { "一二三四五六", "{clue:2}七八九十{/clue}一二" } },
+        { "not inside a colour", "一二三四五六七八<color=#FF0000>九十一</color>二", 1,
+            { "一二三四五六七八", "<color=#FF0000>九十一</color>二" } },
+        { "a stretch longer than a page stays whole", "{clue:1}一二三四五六七八九十一二{/clue}", 1,
+            { "{clue:1}一二三四五六七八九十一二{/clue}" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parts = UIRead::CutToFit(c.page, c.maxRows, rows);
+        EXPECT_EQ(parts, c.parts);
+        std::string joined;
+        for (auto& p : parts)
+            joined += p;
+        EXPECT_EQ(joined, c.page) << "nothing is lost or repeated";
+    }
+}
+
+// The 275-character line on the real panel at 1280x720: every page keeps
+// within the text box's rows.
+TEST_F(UIReadTest, ALongLineIsCutIntoPagesThatKeepInsideTheTextBox)
+{
+    engine::UISystem::Instance().SetScreenSize(1280, 720);
+    RunFrames(1);
+    std::string line;
+    while (line.size() < 275 * 3)
+        line += "雾港的秋雨下到第三天，码头的汽笛声都被泡得发闷，侦探社的招牌在风里吱呀作响。";
+    auto pages = panel->FitPages(line);
+    ASSERT_GE(pages.size(), 2u);
+    std::string joined;
+    auto* text = panel->mTVCont;
+    const float box = text->GetNode()->Rect().sizeDelta.y;
+    for (auto& page : pages) {
+        joined += page;
+        text->SetText(page);
+        RunFrames(1);
+        EXPECT_LE(text->LineCount() * text->LineHeight() * text->LineSpacing(), box + 0.5f) << page;
+    }
+    EXPECT_EQ(joined, line);
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "tools/storyc/StoryLinter.h"
 
+#include <cctype>
+
+#include <cmath>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +65,7 @@ void StoryLinter::Run()
     CheckClues();
     CheckReasoning();
     CheckGraph();
+    CheckLineLengths();
     if (mAssets) {
         CheckAssets();
         CheckRigs();
@@ -406,6 +411,77 @@ void StoryLinter::CheckGraph()
             mDiagnostics.Warning(c.exits.back().at, "every way on of chapter \"" + c.label
                     + "\" has a condition: when none holds the reader is left at its end");
     }
+}
+
+// The text panel at the reference screen (1920x1080): the text is the
+// screen's width less 400 wide in 40-point type, and four rows fit. A page
+// longer than that is cut by the reader and goes on over pages; the author
+// may rather choose where with a "{split}".
+namespace {
+    constexpr double kRowUnits = (1920 - 400) / 40.0; // full-width characters a row
+    constexpr int kPageRows = 4;
+
+    // Rows a page takes at the reference size, roughly: a full-width
+    // character is one unit, a narrow one half; tags take none.
+    int RowsOf(const std::string& page)
+    {
+        double units = 0;
+        for (size_t i = 0; i < page.size();) {
+            const char close = page[i] == '{' ? '}' : page[i] == '<' ? '>' : 0;
+            if (close) {
+                size_t end = page.find(close, i);
+                if (end != std::string::npos) {
+                    i = end + 1;
+                    continue;
+                }
+            }
+            auto lead = static_cast<unsigned char>(page[i]);
+            size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            units += len >= 3 ? 1.0 : 0.5;
+            i += len;
+        }
+        return static_cast<int>(std::ceil(units / kRowUnits - 1e-9));
+    }
+
+    std::vector<std::string> PagesOf(const std::string& text)
+    {
+        std::vector<std::string> pages;
+        std::string lower = text;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        size_t from = 0;
+        for (size_t at = lower.find("{split}"); at != std::string::npos; at = lower.find("{split}", from)) {
+            pages.push_back(text.substr(from, at - from));
+            from = at + 7;
+        }
+        pages.push_back(text.substr(from));
+        return pages;
+    }
+}
+
+void StoryLinter::CheckLineLengths()
+{
+    auto check = [&](const ScriptNode& node) {
+        if (node.type != 0 && node.type != 1 && node.type != 200 && node.type != 201)
+            return; // only narration, dialogue and replies are typed into the panel
+        for (const auto& page : PagesOf(node.text))
+            if (int rows = RowsOf(page); rows > kPageRows) {
+                mDiagnostics.Warning(node.at, "this line takes about " + std::to_string(rows) + " rows of the text panel ("
+                        + std::to_string(kPageRows) + " fit at 1920x1080): the reader goes on over pages; a {split} chooses where");
+                return;
+            }
+    };
+    for (const auto& c : mStory.chapters)
+        for (const auto& node : c.nodes) {
+            check(node);
+            if (!node.choice)
+                continue;
+            for (const auto& o : node.choice->options)
+                for (const auto& reply : o.result.replies)
+                    check(reply);
+            for (const auto& r : node.choice->combinations)
+                for (const auto& reply : r.replies)
+                    check(reply);
+        }
 }
 
 } // namespace storyc

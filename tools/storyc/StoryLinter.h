@@ -15,7 +15,8 @@ class StoryGraph;
 // chapters nobody reaches, choices that lead nowhere, chapters with no way
 // on, missing pictures, sounds and rigs, clues used but never declared, and
 // questioning or reasoning nodes without a right answer, endings nobody
-// reaches and chapters that never come to an ending (a loop, a dead end).
+// reaches and chapters that never come to an ending (a loop, a dead end),
+// and lines too long for one page of the text panel.
 class StoryLinter {
 public:
     StoryLinter(const StoryScript& story, const CompiledStory& compiled, Diagnostics& diagnostics);
@@ -37,6 +38,7 @@ private:
     void CheckClues();
     void CheckReasoning();
     void CheckGraph();
+    void CheckLineLengths();
     std::string WhyNoEnding(const StoryGraph& graph, const std::string& chapter) const;
     void NeedAsset(const std::string& path, const ScriptLocation& at, const char* what);
     static bool AllOptionsJump(const ScriptChoice& choice);

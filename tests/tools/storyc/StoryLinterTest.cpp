@@ -26,6 +26,17 @@ std::vector<Diagnostic> Lint(const std::string& body, std::set<std::string> asse
     return findings.All();
 }
 
+const char* LongLine()
+{
+    static std::string body = [] {
+        std::string text;
+        for (int i = 0; i < 16; ++i)
+            text += "雨一直下，钟声未停。";
+        return "== c1 一\n苏晚：" + text + "\n@ending all\n";
+    }();
+    return body.c_str();
+}
+
 } // namespace
 
 TEST(StoryLinterTest, EachFindingOnAMinimalBadStory)
@@ -65,6 +76,8 @@ TEST(StoryLinterTest, EachFindingOnAMinimalBadStory)
                  "the questioning has no right answer" },
              { "reasoning without combination", "== c1 一\n@reason 8 想一想。\n@ending all\n", 8,
                  "the reasoning has no right combination" },
+             // 160 full-width characters take five rows of 38; a {split} page of 152 would fit.
+             { "a line longer than the panel", LongLine(), 8, "this line takes about 5 rows of the text panel" },
          }) {
         auto findings = Lint(body);
         bool found = false;
