@@ -21,6 +21,8 @@ GameService::GameService(const ServerSettings& settings, std::shared_ptr<const S
     , mGuardStore(db)
     , mPackages(settings.resourcedir.empty() ? std::string() : settings.resourcedir + "/packages",
           settings.publicurl + settings.resourcepath + "/packages")
+    , mReportsByAddress(settings.reportsperminute, 60000)
+    , mReportsByDevice(settings.reportsperminute, 60000)
 {
     Register();
 }
@@ -100,9 +102,10 @@ GameService::Answer GameService::Serve(std::string_view rawQuery, std::string_vi
     std::string_view client)
 {
     Answer answer;
+    // A flood of bad requests must not fill the log: the first of a minute is a line, the rest a count.
     auto refused = [&](const ApiReply& reply, int uid) {
-        engine::Log::Warning("refused cmd " + std::to_string(answer.cmd) + " uid " + std::to_string(uid) + ": "
-            + std::to_string(reply.code) + " " + reply.msg);
+        mRefusals.Note("cmd " + std::to_string(answer.cmd) + " uid " + std::to_string(uid) + " from " + (client.empty() ? std::string("?") : std::string(client))
+            + ": " + std::to_string(reply.code) + " " + reply.msg);
         answer.reply = reply;
         return answer;
     };

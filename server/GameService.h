@@ -14,6 +14,8 @@
 #include "server/GuardStore.h"
 #include "server/ApiReply.h"
 #include "server/ReaderState.h"
+#include "server/RateLimiter.h"
+#include "server/RefusalLog.h"
 #include "server/RequestGuard.h"
 #include "server/RsaPrivateKey.h"
 #include "server/ServerRecords.h"
@@ -158,6 +160,11 @@ private:
     // reader's state never interleaves; different readers run in parallel.
     // Across servers sharing a database, the database's reader lock does the same.
     std::array<std::mutex, 64> mReaderLocks;
+    // Error reports need no login: bounded per address and per device.
+    RateLimiter mReportsByAddress;
+    RateLimiter mReportsByDevice;
+    RefusalLog mRefusals { "refused requests" };
+    RefusalLog mReportRefusals { "error reports refused over the rate limit" };
 };
 
 } // namespace server

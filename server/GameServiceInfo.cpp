@@ -34,7 +34,17 @@ ApiReply GameService::ErrorReport(Context& ctx)
     const std::string& report = ctx.params.Text("errordata");
     if (report.empty())
         return ApiReply::Fail(eApiCode::BAD_PARAMS, "错误报告为空");
-    mStates.AddErrorReport(ctx.query.uid, RequestGuard::CutUtf8(report, 16384));
+    // Both counters count every report: a device that changes its address,
+    // or an address that names ever new devices, is still held to the limit.
+    std::string address = ctx.client.empty() ? "?" : ctx.client;
+    auto device = ctx.query.values.find("mid");
+    bool byAddress = mReportsByAddress.Allow(address, ctx.nowMs);
+    bool byDevice = mReportsByDevice.Allow(device == ctx.query.values.end() ? std::string() : device->second, ctx.nowMs);
+    if (!byAddress || !byDevice) {
+        mReportRefusals.Note(std::string(byAddress ? "device " + (device == ctx.query.values.end() ? std::string() : device->second) : "address " + address));
+        return ApiReply::Fail(eApiCode::NOT_ALLOWED, "错误报告过于频繁，请稍后再试");
+    }
+    mStates.AddErrorReport(ctx.query.uid, RequestGuard::CutUtf8(report, static_cast<size_t>(mSettings.reportbytes)), mSettings.reportskept);
     return ApiReply::Ok(EmptyCls {});
 }
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace server {
 
@@ -47,6 +48,11 @@ engine::Status ServerSettings::Validate() const
         return engine::Status::Fail("tlscert and tlskey go together");
     if (signwindowseconds <= 0 || tokendays <= 0 || maxbodybytes <= 0 || threads <= 0 || databasepool <= 0)
         return engine::Status::Fail("signwindowseconds, tokendays, maxbodybytes, threads and databasepool must be positive");
+    for (auto [name, value] : { std::pair { "headerseconds", headerseconds }, { "bodyseconds", bodyseconds }, { "keepaliveseconds", keepaliveseconds },
+             { "maxconnections", maxconnections }, { "maxconnsperaddress", maxconnsperaddress }, { "reportsperminute", reportsperminute },
+             { "reportbytes", reportbytes }, { "reportskept", reportskept } })
+        if (value <= 0)
+            return engine::Status::Fail(std::string(name) + " must be positive");
     if (resourcepath.empty() || resourcepath.front() != '/' || resourcepath == "/api/v2")
         return engine::Status::Fail("resourcepath must start with / and differ from /api/v2");
     if (!bootstrapfile.empty() && bootstrapfile.find('/') != std::string::npos)

@@ -27,12 +27,27 @@ struct ServerSettings {
     int signwindowseconds = 300;
     int tokendays = 30;
     int maxbodybytes = 65536;
-    int threads = 64;
+    int threads = 64; // workers answering requests (connections need no thread of their own)
     int databasepool = 8; // PostgreSQL connections per server
-    // Reverse proxies whose X-Forwarded-For names the reader's address (for login throttling).
+    // Reverse proxies whose X-Forwarded-For names the reader's address (for login throttling and error-report limits).
     std::vector<std::string> trustedproxies;
+    // Connections: deadlines for a request's headers (from its first byte, or
+    // from the connection's opening) and body, the idle time allowed between
+    // two requests, and how many may be open in all and from one address.
+    int headerseconds = 10;
+    int bodyseconds = 30;
+    int keepaliveseconds = 30;
+    int maxconnections = 10000;
+    int maxconnsperaddress = 512;
+    // Error reports (they need no login): how many a minute one address or one
+    // device may send, the bytes kept of each, and how many are kept (oldest dropped).
+    int reportsperminute = 6;
+    int reportbytes = 16384;
+    int reportskept = 5000;
     DS_JSON(listen, database, storydir, appkey, payloadkey, rsaprivatekey, tlscert, tlskey, publicurl, resourcepath,
-        resourcedir, bootstrapfile, signwindowseconds, tokendays, maxbodybytes, threads, databasepool, trustedproxies)
+        resourcedir, bootstrapfile, signwindowseconds, tokendays, maxbodybytes, threads, databasepool, trustedproxies,
+        headerseconds, bodyseconds, keepaliveseconds, maxconnections, maxconnsperaddress, reportsperminute, reportbytes,
+        reportskept)
 
     static engine::Result<ServerSettings> Load(const std::string& path);
     // Every setting the server cannot run without, with the reason when one is missing or malformed.

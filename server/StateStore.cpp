@@ -170,12 +170,16 @@ bool StateStore::UseReward(int uid, int type, int chapterid, int branchid)
     return !q.Failed() && q.Changes() > 0;
 }
 
-void StateStore::AddErrorReport(int uid, const std::string& report)
+void StateStore::AddErrorReport(int uid, const std::string& report, int keep)
 {
     auto c = mDb.Connect();
     auto q = c.Prepare("INSERT INTO error_reports (uid, added, report) VALUES (?, ?, ?)");
     q.Bind(1, uid).Bind(2, NowSeconds()).Bind(3, report);
     q.Step();
+    // The newest `keep` reports stay; older ones are dropped.
+    auto trim = c.Prepare("DELETE FROM error_reports WHERE id <= (SELECT id FROM error_reports ORDER BY id DESC LIMIT 1 OFFSET ?)");
+    trim.Bind(1, keep);
+    trim.Step();
 }
 
 } // namespace server

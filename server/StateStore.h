@@ -52,7 +52,8 @@ public:
     // Marks one matching unused reward used (a branchid of -1 matches any); false when there is none.
     bool UseReward(int uid, int type, int chapterid, int branchid);
 
-    void AddErrorReport(int uid, const std::string& report);
+    // Keeps the newest `keep` reports, dropping older ones.
+    void AddErrorReport(int uid, const std::string& report, int keep);
 
 private:
     Database& mDb;

@@ -5,11 +5,11 @@
 #include "engine/core/Result.h"
 #include "server/GameService.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace server {
+
+class HttpTransport;
+struct HttpRequest;
+struct HttpResponse;
 
 // The HTTP(S) front of the game service: the API at /api/v2, the encrypted
 // server-directory file and static content (with Range) under the resource path.
@@ -20,8 +20,9 @@ public:
 
     // Binds host:port (port 0 picks a free one) and returns the port.
     engine::Result<int> Bind(const std::string& host, int port);
-    // Serves until Stop(); returns false when serving failed.
+    // Serves until Stop() or SIGINT/SIGTERM; returns false when serving failed.
     bool Run();
+    // Safe from any thread: idle connections close at once, requests in flight finish first.
     void Stop();
     // The directory answer the bootstrap file carries, encrypted with the payload key.
     std::string BootstrapText() const;
@@ -29,12 +30,14 @@ public:
     std::string PublicBase() const;
 
 private:
-    void Routes();
+    HttpResponse Answer(const HttpRequest& req);
+    HttpResponse Api(const HttpRequest& req);
+    HttpResponse Static(const HttpRequest& req);
 
     ServerSettings mSettings;
     std::unique_ptr<Database> mDb;
     std::unique_ptr<GameService> mService;
-    std::unique_ptr<httplib::Server> mHttp;
+    std::unique_ptr<HttpTransport> mHttp;
     std::string mHost;
     int mPort = 0;
 };

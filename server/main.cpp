@@ -5,7 +5,6 @@
 //   storyserver init-settings --client FILE --server FILE [--public-url URL]
 #include <CLI/CLI.hpp>
 
-#include <csignal>
 #include <iostream>
 #include <string>
 
@@ -18,14 +17,6 @@
 using namespace server;
 
 namespace {
-StoryServer* gServer = nullptr;
-
-void OnSignal(int)
-{
-    if (gServer)
-        gServer->Stop();
-}
-
 bool SplitListen(const std::string& listen, std::string& host, int& port)
 {
     size_t colon = listen.rfind(':');
@@ -141,11 +132,9 @@ int main(int argc, char** argv)
     auto bound = httpServer.Bind(host, port);
     if (!bound)
         return Fail(bound.Error());
-    gServer = &httpServer;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    // SIGINT and SIGTERM stop the server: idle connections close at once,
+    // requests in flight are answered first.
     std::cout << "listening on " << host << ":" << bound.Value() << std::endl;
     bool ok = httpServer.Run();
-    gServer = nullptr;
     return ok ? 0 : 1;
 }
