@@ -42,7 +42,7 @@ std::pair<std::string, std::string> ApiClient::SignedQuery(int cmd, int64_t time
     v.uid = std::to_string(uid);
     v.vn = "1.0.0";
     v.vc = "100";
-    v.mid = "test-device-01";
+    v.mid = device;
     v.sys = RequestSign::CleanSystem("Debian 12");
     v.model = RequestSign::CleanModel(" headless ");
     v.lineid = lineid;

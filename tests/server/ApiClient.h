@@ -62,6 +62,7 @@ public:
     int uid = 0;
     std::string token;
     std::optional<int> lineid = 0;
+    std::string device = "test-device-01"; // the mid the requests name
     int64_t clockOffsetMs = 0;
 
 private:

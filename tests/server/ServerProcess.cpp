@@ -163,6 +163,33 @@ void ServerProcess::SetSetting(const std::string& key, const std::string& value)
     std::ofstream(mDir.File("server.json")) << settings.dump(2);
 }
 
+void ServerProcess::SetSetting(const std::string& key, int value)
+{
+    auto settings = ReadJson(mDir.File("server.json"));
+    settings[key] = value;
+    std::ofstream(mDir.File("server.json")) << settings.dump(2);
+}
+
+int ServerProcess::Terminate(int capSeconds)
+{
+    if (mPid <= 0)
+        return -1;
+    kill(mPid, SIGTERM);
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(capSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(mPid, &status, WNOHANG) == mPid) {
+            mPid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        usleep(5000);
+    }
+    kill(mPid, SIGKILL);
+    waitpid(mPid, &status, 0);
+    mPid = -1;
+    return -1;
+}
+
 bool ServerProcess::AddUser(const std::string& name, const std::string& password)
 {
     return RunToEnd({ Binary(), "adduser", name, "--settings", mDir.File("server.json"), "--db", mDatabase },

@@ -16,6 +16,7 @@ public:
     ~ServerProcess();
     // Edits the generated settings before start (for example to serve a resource folder).
     void SetSetting(const std::string& key, const std::string& value);
+    void SetSetting(const std::string& key, int value);
     bool Start(const std::string& storyDir);
     void Stop();
     // Ends the server at once (SIGKILL), as a crash or a pulled plug would.
@@ -27,6 +28,9 @@ public:
     // file unless set, e.g. to a PostgreSQL address.
     void SetDatabase(const std::string& address) { mDatabase = address; }
     const std::string& Database() const { return mDatabase; }
+    // SIGTERM, then waits up to `capSeconds` for the exit; the exit status,
+    // or -1 when the program had to be killed.
+    int Terminate(int capSeconds);
     bool AddUser(const std::string& name, const std::string& password);
 
     int Port() const { return mPort; }

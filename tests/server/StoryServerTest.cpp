@@ -782,6 +782,7 @@ TEST_F(StoryServerTest, ASecondServerCannotTakeABusyPort)
     std::ifstream out(dir.File("out.txt"));
     std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("listening on"), std::string::npos) << text;
+    EXPECT_NE(text.find("Address already in use"), std::string::npos) << "the system's reason: " << text;
 }
 
 TEST_F(StoryServerTest, DeletingTheAccountRemovesTheReaderAndNothingElse)
