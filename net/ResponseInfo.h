@@ -94,7 +94,10 @@ engine::Result<std::optional<ResponseInfo<T>>> ResponseInfo<T>::Read(std::string
     if (doc.get_object().get(obj) != simdjson::SUCCESS)
         return R::Fail("JSON: the answer is not an object");
     ResponseInfo<T> out;
-    for (auto [key, value] : obj) {
+    for (auto member : obj) {
+        // Named variables, not bindings: the lambda below captures them with every compiler.
+        std::string_view key = member.key;
+        engine::json::Element value = member.value;
         auto check = [&](auto& field) -> bool {
             using F = std::remove_cvref_t<decltype(field)>;
             if (value.is_null())

@@ -162,7 +162,9 @@ ApiReply GameService::CheckParams(const CommandRule& rule, std::string_view body
     std::vector<std::pair<std::string, std::string>> pairs;
     if (!RequestGuard::SplitForm(body, pairs))
         return ApiReply::Fail(eApiCode::BAD_PARAMS, "请求内容格式错误");
-    for (auto& [name, value] : pairs) {
+    for (auto& pair : pairs) {
+        auto& name = pair.first; // not a binding: the lambda below captures it with every compiler
+        auto& value = pair.second;
         auto declared = std::find_if(rule.params.begin(), rule.params.end(), [&](const ParamRule& p) { return name == p.name; });
         if (declared == rule.params.end())
             return ApiReply::Fail(eApiCode::BAD_PARAMS, "多余的参数: " + name);

@@ -310,7 +310,8 @@ void HttpClient::Poll()
     // request must not give up because frames ran while the peer worked.
     double now = SteadySeconds();
     std::vector<std::shared_ptr<HttpTransfer>> progressing;
-    for (auto& [easy, t] : mTransfers) {
+    for (auto& entry : mTransfers) {
+        auto& t = entry.second; // a named variable, not a binding: lambdas capture it with every compiler
         bool done = std::any_of(finished.begin(), finished.end(), [&](auto& f) { return f.first == t; });
         if (done)
             continue;
@@ -339,7 +340,8 @@ void HttpClient::Poll()
         auto fn = t->request.onProgress;
         guarded([&] { fn(t->received, t->total); });
     }
-    for (auto& [t, code] : finished) {
+    for (auto& item : finished) {
+        auto& t = item.first;
         if (t->request.onProgress && t->response.Ok() && t->received != t->reported) {
             t->reported = t->received;
             auto fn = t->request.onProgress;
