@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)engine::json::Parse<JReqStoreInfo>(plain.Value());
     std::string cipher = AesEncryptUtil::Encrypt(record, key);
     auto back = AesEncryptUtil::Decrypt(cipher, key);
-    if (back && back.Value() != record)
+    if (!back) // the cipher refuses plain text that is not UTF-8
+        return 0;
+    if (back.Value() != record)
         __builtin_trap();
     (void)engine::json::Parse<JReqStoreInfo>(back.Value());
     (void)engine::json::Parse<ReqNextChapter>(back.Value());

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const fs::path target = root / "FilesCache";
     std::error_code ec;
     fs::remove_all(root, ec);
-    fs::create_directories(root, ec);
+    fs::create_directories(target, ec); // the extractor unpacks into a folder that exists
 
     std::vector<std::string> written;
     auto st = ZipExtractor::Extract(std::string_view(reinterpret_cast<const char*>(data), size), target.string() + "/", nullptr, &written);
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (name != "FilesCache" && name != ".FilesCache.unzip")
             __builtin_trap();
     }
-    if (!st && fs::exists(target, ec) && !fs::is_empty(target, ec))
+    if (!st && !fs::is_empty(target, ec))
         __builtin_trap(); // all or nothing
     if (st) {
         const std::string base = fs::weakly_canonical(target, ec).string() + "/";
