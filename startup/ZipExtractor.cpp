@@ -171,12 +171,11 @@ engine::Status ExtractArchive(zip_t* zip, const std::string& targetDirectory, st
 
     zip_uint64_t written = 0;
     std::vector<char> buffer(ZipExtractor::kBufferSize);
+    std::vector<const Entry*> folders; // made in the target only once every file has been read whole
     for (auto& entry : entries) {
         fs::path destination = stage / fs::path(entry.name).relative_path();
         if (entry.directory) {
-            fs::create_directories(root / fs::path(entry.name).relative_path(), ec);
-            if (ec)
-                return engine::Status::Fail("创建目录失败: " + entry.name + " " + ec.message());
+            folders.push_back(&entry);
             continue;
         }
         fs::create_directories(destination.parent_path(), ec);
@@ -221,6 +220,11 @@ engine::Status ExtractArchive(zip_t* zip, const std::string& targetDirectory, st
             return engine::Status::Fail("写入文件失败: " + destination.string());
         if (ZipExtractor::AfterEntryForTests)
             ZipExtractor::AfterEntryForTests(entry.name);
+    }
+    for (const Entry* folder : folders) {
+        fs::create_directories(root / fs::path(folder->name).relative_path(), ec);
+        if (ec)
+            return engine::Status::Fail("创建目录失败: " + folder->name + " " + ec.message());
     }
     if (auto status = MoveIntoPlace(stage, root, moved); !status)
         return status;

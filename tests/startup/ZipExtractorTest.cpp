@@ -129,6 +129,10 @@ std::string MakeStoredZip(const std::vector<ZipEntry>& entries)
     int err = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     for (auto& e : entries) {
+        if (!e.name.empty() && e.name.back() == '/') {
+            zip_dir_add(z, e.name.c_str(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
         zip_source_t* src = zip_source_buffer(z, e.content.data(), e.content.size(), 0);
         zip_int64_t index = zip_file_add(z, e.name.c_str(), src, ZIP_FL_ENC_UTF_8);
         zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
@@ -151,7 +155,7 @@ TEST(ZipExtractorTest, ACorruptSecondEntryLeavesTheFolderAsItWas)
 {
     testkit::TempDir target;
     WriteFile(target.File("first.txt"), "old first");
-    auto archive = MakeStoredZip({ { "first.txt", "new first" }, { "second.txt", "SECOND-ENTRY-CONTENT" } });
+    auto archive = MakeStoredZip({ { "new-folder/", "" }, { "first.txt", "new first" }, { "second.txt", "SECOND-ENTRY-CONTENT" } });
     auto at = archive.find("SECOND-ENTRY-CONTENT");
     ASSERT_NE(at, std::string::npos);
     archive[at] = 'X'; // the checksum no longer matches
@@ -162,6 +166,7 @@ TEST(ZipExtractorTest, ACorruptSecondEntryLeavesTheFolderAsItWas)
         auto status = fromFile ? ZipExtractor::ExtractFile(dir.File("bad.zip"), target.Path()) : ZipExtractor::Extract(archive, target.Path());
         EXPECT_FALSE(status.Ok());
         EXPECT_EQ(FilesBelow(target.Path()), before) << "nothing moved into place";
+        EXPECT_FALSE(fs::exists(target.File("new-folder"))) << "not even a folder entry";
         EXPECT_FALSE(fs::exists(ZipExtractor::StagingFolder(target.Path())));
     }
 }
