@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,8 @@ public:
     // Marks one matching unused reward used (a branchid of -1 matches any); false when there is none.
     bool UseReward(int uid, int type, int chapterid, int branchid);
 
-    // Keeps the newest `keep` reports, dropping older ones.
-    void AddErrorReport(int uid, const std::string& report, int keep);
+    // Keeps the newest `keep` reports (all by default), dropping older ones.
+    void AddErrorReport(int uid, const std::string& report, int keep = std::numeric_limits<int>::max());
 
 private:
     Database& mDb;
