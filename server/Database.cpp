@@ -66,13 +66,19 @@ engine::Result<std::unique_ptr<Database>> Database::Open(const std::string& addr
 
 std::string Database::Redacted(const std::string& address)
 {
+    std::string out = address;
     size_t begin = 0, end = 0;
-    if (!FindUserInfo(address, begin, end))
-        return address;
-    size_t colon = address.find(':', begin);
-    if (colon == std::string::npos || colon > end)
-        return address;
-    return address.substr(0, colon + 1) + "***" + address.substr(end);
+    if (FindUserInfo(out, begin, end)) {
+        size_t colon = out.find(':', begin);
+        if (colon != std::string::npos && colon < end)
+            out = out.substr(0, colon + 1) + "***" + out.substr(end);
+    }
+    // "?password=…" among the address's parameters.
+    for (size_t at = out.find("password="); at != std::string::npos; at = out.find("password=", at + 1)) {
+        size_t value = at + 9, stop = out.find('&', value);
+        out.replace(value, (stop == std::string::npos ? out.size() : stop) - value, "***");
+    }
+    return out;
 }
 
 bool Database::HasPassword(const std::string& address)

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -207,12 +209,23 @@ int main(int argc, char** argv)
     };
     std::vector<Mine> latencies(static_cast<size_t>(readers));
     std::atomic<int> failures { 0 }, ready { 0 };
+    std::mutex failedMutex;
+    std::map<std::string, int> failedCodes;
     std::atomic<bool> go { false };
     std::vector<std::thread> threadsOut;
     for (int i = 0; i < readers; ++i) {
         threadsOut.emplace_back([&, i] {
             servertest::ApiClient c(ports[static_cast<size_t>(i % servers)], appKey, payloadKey);
-            bool in = c.Login("bench" + std::to_string(i), "bench-password", publicKey).Ok();
+            // Logins are not measured; hundreds at once can overrun the
+            // transport's listen queue, so a refused connection is tried again.
+            auto login = c.Login("bench" + std::to_string(i), "bench-password", publicKey);
+            for (int retry = 0; retry < 5 && login.status == 0; ++retry)
+                login = c.Login("bench" + std::to_string(i), "bench-password", publicKey);
+            bool in = login.Ok();
+            if (!in) {
+                std::lock_guard lock(failedMutex);
+                ++failedCodes["login: HTTP " + std::to_string(login.status) + " code " + std::to_string(login.Code()) + " " + login.envelope.msg];
+            }
             ++ready;
             while (!go.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -227,8 +240,11 @@ int main(int argc, char** argv)
                 auto t0 = Clock::now();
                 auto reply = call();
                 into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-                if (!reply.Ok())
+                if (!reply.Ok()) {
                     ++failures;
+                    std::lock_guard lock(failedMutex);
+                    ++failedCodes["HTTP " + std::to_string(reply.status) + " code " + std::to_string(reply.Code()) + " " + reply.envelope.msg];
+                }
                 return reply;
             };
             for (int k = 0; k < rounds && Clock::now() < deadline; ++k) {
@@ -282,5 +298,7 @@ int main(int argc, char** argv)
         std::printf("%-9s p50 %6.2f ms  p99 %7.2f ms\n", name, Percentile(*v, 0.5) / 1000, Percentile(*v, 0.99) / 1000);
     if (failures.load() != 0)
         std::fprintf(stderr, "bench: %d requests failed\n", failures.load());
+    for (const auto& [what, n] : failedCodes)
+        std::fprintf(stderr, "bench: %d x %s\n", n, what.c_str());
     return failures.load() == 0 ? 0 : 2;
 }
