@@ -19,7 +19,7 @@ public:
 };
 
 struct DatabaseOptions {
-    int pool = 8; // PostgreSQL connections per server
+    int pool = 16; // PostgreSQL connections per server
 };
 
 // The server's store: every account, reading state, save, reward, analytics

@@ -28,7 +28,7 @@ struct ServerSettings {
     int tokendays = 30;
     int maxbodybytes = 65536;
     int threads = 64; // workers answering requests (connections need no thread of their own)
-    int databasepool = 8; // PostgreSQL connections per server
+    int databasepool = 16; // PostgreSQL connections per server
     // Reverse proxies whose X-Forwarded-For names the reader's address (for login throttling and error-report limits).
     std::vector<std::string> trustedproxies;
     // Connections: deadlines for a request's headers (from its first byte, or

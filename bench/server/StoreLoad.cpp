@@ -4,7 +4,7 @@
 // Bounded: each reader stops after --rounds rounds or --seconds seconds.
 //
 //   bench_server_store_load [--store sqlite|postgresql] [--servers 1|2] [--readers 8]
-//                           [--rounds 200] [--seconds 20] [--pool 16] [--durable 1]
+//                           [--rounds 200] [--seconds 20] [--pool 64] [--durable 1]
 //
 // PostgreSQL runs as a throw-away cluster of the benchmark's own on a free
 // loopback port (durable: fsync and synchronous commit on, as in production).
@@ -103,7 +103,7 @@ double Percentile(std::vector<double> v, double p)
 int main(int argc, char** argv)
 {
     std::string store = "sqlite";
-    int servers = 1, readers = 8, rounds = 200, seconds = 20, pool = 16, durable = 1;
+    int servers = 1, readers = 8, rounds = 200, seconds = 20, pool = 64, durable = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string name = argv[i], value = argv[i + 1];
         if (name == "--store")

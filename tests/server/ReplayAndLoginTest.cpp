@@ -164,6 +164,25 @@ TEST(StoreStartTest, TheServerRefusesADatabaseItCannotUseAndSaysWhy)
         EXPECT_NE(status, 0) << what;
         EXPECT_NE(errors.find(says), std::string::npos) << what << ": " << errors;
     }
+    // The same address in the settings file is read the same way.
+    server.SetSetting("database", "mysql://127.0.0.1/story");
+    {
+        std::string errors;
+        int status = ServerProcess::RunToExit(
+            { ServerProcess::Binary(), "--settings", settings, "--story", ServerProcess::FixtureStory(), "--listen", "127.0.0.1:0" }, errors);
+        EXPECT_NE(status, 0);
+        EXPECT_NE(errors.find("must be sqlite:PATH or postgresql://"), std::string::npos) << errors;
+    }
+    // A password belongs in the settings file, never on the command line or in a log.
+    server.SetSetting("database", "postgresql://story:s3cret-word@127.0.0.1:1/story?connect_timeout=5");
+    {
+        std::string errors;
+        int status = ServerProcess::RunToExit(
+            { ServerProcess::Binary(), "--settings", settings, "--story", ServerProcess::FixtureStory(), "--listen", "127.0.0.1:0" }, errors);
+        EXPECT_NE(status, 0);
+        EXPECT_NE(errors.find("unreachable"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("s3cret-word"), std::string::npos) << "the password never reaches the log: " << errors;
+    }
     auto [status, errors] = run("postgresql://story:s3cret-word@127.0.0.1:1/story");
     EXPECT_NE(status, 0);
     EXPECT_NE(errors.find("must not carry a password"), std::string::npos) << errors;
