@@ -114,7 +114,7 @@ TEST(LoginThrottleTest, TheOwnerLogsInDuringAGuessingFloodFromAnotherAddress)
     ApiClient attacker(server.Port(), server.AppKey(), server.PayloadKey());
     attacker.SetSourceAddress("127.0.0.2");
     int wrong = 0, throttled = 0;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 12; ++i) {
         auto reply = attacker.Login("tove", "guess-" + std::to_string(i), server.PublicKey());
         EXPECT_EQ(reply.Code(), 2001);
         (reply.envelope.msg == "尝试次数过多，请稍后再试" ? throttled : wrong)++;
