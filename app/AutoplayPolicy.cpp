@@ -103,6 +103,8 @@ void AutoplayPolicy::Committed(const std::vector<int>& opids)
 
 void AutoplayPolicy::Clue(int clueid) { mClues.push_back(clueid); }
 
+void AutoplayPolicy::Deduction(int conid, bool right) { mDeductions.emplace_back(conid, right); }
+
 void AutoplayPolicy::Ending(const std::string& kind, const std::string& title, int chapterid)
 {
     mEndings.push_back({ kind, title, chapterid });
@@ -138,6 +140,10 @@ std::string AutoplayPolicy::TraceJson() const
     out["chapters"] = mChapters;
     out["committed"] = mCommitted;
     out["clues"] = mClues;
+    nlohmann::ordered_json deductions = nlohmann::ordered_json::array();
+    for (const auto& [conid, right] : mDeductions)
+        deductions.push_back({ { "conid", conid }, { "right", right } });
+    out["deductions"] = deductions;
     nlohmann::ordered_json endings = nlohmann::ordered_json::array();
     for (const auto& e : mEndings)
         endings.push_back({ { "kind", e.kind }, { "title", e.title }, { "chapterid", e.chapterid } });

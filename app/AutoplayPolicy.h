@@ -8,7 +8,8 @@
 #include <vector>
 
 // How a run that reads by itself (--autoplay) decides at each fork of the
-// story: a choice's options, a questioning round's answers, a death's revive.
+// story: a choice's options, a questioning round's answers, a reasoning
+// node's deduction (the right one, or a wrong one first), a death's revive.
 // "first" takes the first alternative everywhere; "random" a seeded random
 // one; "explore" follows a given path (the alternative to take at each fork
 // in the order the forks come), takes the first alternative past its end,
@@ -29,7 +30,7 @@ public:
     bool Exploring() const { return mMode == eMode::Explore; }
 
     // The alternative (0 … count-1) to take at this fork; `kind` says what
-    // the fork is ("choice", "ask", "death"), `id` the node or chapter.
+    // the fork is ("choice", "ask", "reason", "death"), `id` the node or chapter.
     // A fork met again on the same path (a questioning asked again) does not
     // repeat what it took last time unless the path says so.
     int Pick(const std::string& kind, int id, int count);
@@ -43,6 +44,8 @@ public:
     // The options committed at the choice just decided.
     void Committed(const std::vector<int>& opids);
     void Clue(int clueid);
+    // A deduction made at a reasoning node, and whether it was the right one.
+    void Deduction(int conid, bool right);
     void Ending(const std::string& kind, const std::string& title, int chapterid);
     void Note(const std::string& text);
     // How the run ended: "ending", "stall", "error" … with a line about it.
@@ -80,6 +83,7 @@ private:
     std::vector<int> mChapters;
     std::vector<std::vector<int>> mCommitted;
     std::vector<int> mClues;
+    std::vector<std::pair<int, bool>> mDeductions;
     struct EndingSeen {
         std::string kind, title;
         int chapterid = 0;

@@ -125,7 +125,7 @@ Node* Instantiate(const char* name, Node* parent)
 // The clue screens: the collect panel and the clue panel with its logic. A
 // run without a reader collects every fragment and reasons by itself. The
 // answer says whether one of them is open over the reading screen.
-std::function<bool()> BuildDebris(Node* root, bool noReader)
+std::function<bool()> BuildDebris(Node* root, bool noReader, bool autoplay)
 {
     UICollectDebris* collect = nullptr;
     if (Node* collectNode = Instantiate(UICollectDebris::PREFAB, gCanvas))
@@ -133,6 +133,12 @@ std::function<bool()> BuildDebris(Node* root, bool noReader)
             collect->mAutoCollect = noReader;
     auto* logic = Node::Create("LogicDebris", root)->AddComponent<LogicDebris>();
     logic->mAutoReason = noReader;
+    if (autoplay) {
+        // A run that reads by itself makes a wrong deduction first where its
+        // policy says so (a fork like a choice), and writes down each one.
+        logic->mAutoWrongFirst = [](int conid) { return AutoplayPolicy::Instance().Pick("reason", conid, 2) == 1; };
+        logic->mAutoVerdict = [](int conid, bool right) { AutoplayPolicy::Instance().Deduction(conid, right); };
+    }
     UIDebris* panel = nullptr;
     if (Node* debrisNode = Instantiate(UIDebris::PREFAB, gCanvas))
         if ((panel = debrisNode->GetComponent<UIDebris>())) {
@@ -272,7 +278,7 @@ void ClientScene::Build(const ClientOptions& options)
         }
     }
     const bool noReader = options.headless || options.autoplay;
-    auto clueScreenOpen = BuildDebris(root, noReader);
+    auto clueScreenOpen = BuildDebris(root, noReader, options.autoplay);
     if (autoReader)
         autoReader->mCovered = clueScreenOpen;
     BuildAttr(root);

@@ -33,7 +33,7 @@ void LogicDebris::AnalysisMsg(MsgBase& msg)
             DOShowDebris(debris);
         } else {
             ++mOpenSerial;
-            mAutoRunning = mAutoWaitingAd = mAutoSearching = false;
+            mAutoRunning = mAutoWaitingAd = mAutoSearching = mAutoWrong = false;
             if (mUI)
                 mUI->Hide();
         }
@@ -55,7 +55,7 @@ void LogicDebris::DOShowDebris(MsgUIDebris& msg)
     mClues.clear();
     mAnalysing = false;
     mAnalysisRequest.reset();
-    mAutoRunning = mAutoWaitingAd = mAutoSearching = false;
+    mAutoRunning = mAutoWaitingAd = mAutoSearching = mAutoWrong = false;
     RequestDebrisList();
     if (mUI)
         mUI->DOShowDebris(msg.NeedAny);
@@ -199,6 +199,8 @@ void LogicDebris::DOShowAnalysis(MsgBase& msg)
         mUI->ShowAnaResult(analysis);
     if (mAutoRunning) {
         const bool right = analysis.anaid != 0 && analysis.isright == 1;
+        if (mAutoVerdict && mMsgDebris)
+            mAutoVerdict(mMsgDebris->ConID, right);
         const int serial = mOpenSerial;
         // A run without a reader reads the result a moment, then closes it
         // (a right one after its banner).
@@ -214,7 +216,7 @@ void LogicDebris::CloseResult(bool isSuc)
 {
     Log::Info(std::string("推理成功") + (isSuc ? "True" : "False") + (NeedAny() ? "True" : "False"));
     if (isSuc && NeedAny()) {
-        mAutoRunning = mAutoWaitingAd = mAutoSearching = false;
+        mAutoRunning = mAutoWaitingAd = mAutoSearching = mAutoWrong = false;
         SendMsg(static_cast<uint16_t>(ChannelLogic::NextContent));
         auto close = std::make_shared<MsgUIDebris>();
         close->Show = false;
@@ -222,6 +224,18 @@ void LogicDebris::CloseResult(bool isSuc)
         MsgUISetDebris count;
         count.CurrNum = 0;
         SendMsg(count);
+        return;
+    }
+    if (mAutoWrong && !isSuc) {
+        // The wrong deduction has been made and read: now the right one, as
+        // a reader would find it (the hint first).
+        mAutoWrong = mAutoSearching = false;
+        mAutoPick.clear();
+        mAutoTries = 0;
+        Invoke([this, serial = mOpenSerial] {
+            if (serial == mOpenSerial)
+                DOShowTip();
+        }, AUTO_STEP_SECONDS);
         return;
     }
     if (mAutoSearching)
@@ -333,8 +347,15 @@ void LogicDebris::AutoStart()
         AutoGiveUp();
         return;
     }
+    // A wrong deduction first: the fragments' combinations in turn until
+    // one is judged wrong (almost always the first).
+    mAutoWrong = mAutoWrongFirst && mMsgDebris && mAutoWrongFirst(mMsgDebris->ConID);
     Invoke([this, serial = mOpenSerial] {
-        if (serial == mOpenSerial)
+        if (serial != mOpenSerial)
+            return;
+        if (mAutoWrong)
+            AutoTryNext();
+        else
             DOShowTip();
     }, AUTO_STEP_SECONDS);
 }
@@ -395,7 +416,7 @@ void LogicDebris::AutoGiveUp()
     // Nothing right was found: the story goes on as if the reader had
     // closed the panel, so a whole-story run is not stuck here.
     Log::Warning("自动推理没有找到正确的碎片组合，继续阅读");
-    mAutoRunning = mAutoWaitingAd = mAutoSearching = false;
+    mAutoRunning = mAutoWaitingAd = mAutoSearching = mAutoWrong = false;
     SendMsg(static_cast<uint16_t>(ChannelLogic::NextContent));
     auto close = std::make_shared<MsgUIDebris>();
     close->Show = false;

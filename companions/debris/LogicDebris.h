@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,6 +36,11 @@ public:
     // takes the hint when it is free (or paid by an advertisement), else
     // tries the fragments' combinations in turn until one is right.
     bool mAutoReason = false;
+    // A run that decides its forks itself: whether it makes a wrong
+    // deduction at this reasoning node before the right one, and what each
+    // deduction it made came to. Unset: the right one straight away.
+    std::function<bool(int conid)> mAutoWrongFirst;
+    std::function<void(int conid, bool right)> mAutoVerdict;
 
     void Start() override;
     void AnalysisMsg(MsgBase& msg) override;
@@ -78,6 +84,8 @@ private:
     bool mAutoRunning = false;
     bool mAutoWaitingAd = false;
     bool mAutoSearching = false;
+    // Trying combinations for a wrong deduction, before the right one.
+    bool mAutoWrong = false;
     std::vector<size_t> mAutoPick;
     size_t mAutoTries = 0;
 };

@@ -60,6 +60,8 @@ TEST(ExplorerTest, TheSampleStoryIsReadToEveryEndingAndCoversEveryReachableNode)
     // The report is JSON a tool can read.
     EXPECT_TRUE(r.json["complete"].get<bool>());
     EXPECT_EQ(r.json["coverage"]["nodes"]["reached"], r.json["coverage"]["nodes"]["reachable"]);
+    // The reasoning node is passed with the right deduction and with a wrong one first.
+    EXPECT_GT(r.json["coverage"]["deductions"]["reachable"].get<int>(), 0);
 }
 
 TEST(ExplorerTest, BrokenStoriesAreReportedByNameNotHung)

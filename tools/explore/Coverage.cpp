@@ -50,6 +50,7 @@ Coverage Coverage::Of(const storyc::StoryGraph& graph, const std::vector<PathRes
 {
     Coverage c;
     std::set<int> shown, chapters, opids, clues;
+    std::set<std::pair<int, bool>> deductions;
     std::vector<const TraceEnding*> endings;
     std::map<int, std::vector<int>> optionsOf; // conid → opids in order
     for (const auto& o : graph.Options())
@@ -59,6 +60,7 @@ Coverage Coverage::Of(const storyc::StoryGraph& graph, const std::vector<PathRes
         shown.insert(p.trace.shown.begin(), p.trace.shown.end());
         chapters.insert(p.trace.chapters.begin(), p.trace.chapters.end());
         clues.insert(p.trace.clues.begin(), p.trace.clues.end());
+        deductions.insert(p.trace.deductions.begin(), p.trace.deductions.end());
         for (const auto& committed : p.trace.committed)
             opids.insert(committed.begin(), committed.end());
         for (const auto& f : p.trace.forks) {
@@ -103,6 +105,17 @@ Coverage Coverage::Of(const storyc::StoryGraph& graph, const std::vector<PathRes
             if (shown.count(n.conid))
                 ++c.choices.reached;
         }
+        if (n.anaid)
+            for (bool right : { true, false }) {
+                ++c.deductions.of;
+                if (deductions.count({ n.conid, right })) {
+                    ++c.deductions.reached;
+                } else {
+                    ojson j = NodeJson(n);
+                    j["deduction"] = right ? "right" : "wrong";
+                    c.unreachedDeductions.push_back(j);
+                }
+            }
     }
     for (const auto& o : graph.Options()) {
         if (!reachableNodes.count(o.conid))
@@ -155,7 +168,7 @@ Coverage Coverage::Of(const storyc::StoryGraph& graph, const std::vector<PathRes
 
 bool Coverage::Complete() const
 {
-    return nodes.Full() && options.Full() && endings.Full() && chapters.Full() && clues.Full() && stalled.empty();
+    return nodes.Full() && options.Full() && endings.Full() && chapters.Full() && clues.Full() && deductions.Full() && stalled.empty();
 }
 
 namespace {
@@ -185,7 +198,7 @@ std::string CoverageTable(const Coverage& c, const std::vector<PathResult>& path
     out << row;
     for (auto [name, count] : std::initializer_list<std::pair<const char*, const CoverageCount*>> { { "chapters", &c.chapters },
              { "nodes", &c.nodes }, { "choices", &c.choices }, { "options", &c.options }, { "clues", &c.clues },
-             { "endings", &c.endings } }) {
+             { "deductions", &c.deductions }, { "endings", &c.endings } }) {
         std::snprintf(row, sizeof row, "%-10s %8zu %10zu%s\n", name, count->reached, count->of, count->Full() ? "" : "  ← missing");
         out << row;
     }
@@ -208,12 +221,15 @@ std::string CoverageTable(const Coverage& c, const std::vector<PathResult>& path
         }
     };
     if (!c.unreachedNodes.empty() || !c.unreachedOptions.empty() || !c.unreachedEndings.empty() || !c.unreachedChapters.empty()
-        || !c.unreachedClues.empty()) {
+        || !c.unreachedClues.empty() || !c.unreachedDeductions.empty()) {
         out << "\nNever reached:\n";
         list("chapter", c.unreachedChapters);
         list("node", c.unreachedNodes);
         list("option", c.unreachedOptions);
         list("ending", c.unreachedEndings);
+        for (const auto& i : c.unreachedDeductions)
+            out << "  " << i["deduction"].get<std::string>() << " deduction at " << i["at"].get<std::string>() << " \""
+                << i["text"].get<std::string>() << "\"\n";
         for (const auto& i : c.unreachedClues)
             out << "  clue " << i["clueid"].get<int>() << " \"" << i["text"].get<std::string>() << "\"\n";
     }
@@ -239,11 +255,11 @@ nlohmann::ordered_json CoverageJson(const Coverage& c, const std::vector<PathRes
     ojson coverage;
     for (auto [name, count] : std::initializer_list<std::pair<const char*, const CoverageCount*>> { { "chapters", &c.chapters },
              { "nodes", &c.nodes }, { "choices", &c.choices }, { "options", &c.options }, { "clues", &c.clues },
-             { "endings", &c.endings } })
+             { "deductions", &c.deductions }, { "endings", &c.endings } })
         coverage[name] = { { "reached", count->reached }, { "reachable", count->of } };
     out["coverage"] = coverage;
     out["unreached"] = { { "chapters", c.unreachedChapters }, { "nodes", c.unreachedNodes }, { "options", c.unreachedOptions },
-        { "endings", c.unreachedEndings }, { "clues", c.unreachedClues } };
+        { "endings", c.unreachedEndings }, { "clues", c.unreachedClues }, { "deductions", c.unreachedDeductions } };
     out["staticallyUnreachable"] = c.staticallyUnreachable;
     ojson stalled = ojson::array();
     for (size_t i : c.stalled) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the explored paths reached against what the compiled story holds:
-// chapters, nodes, choices, options, clues and endings, with every one never
+// chapters, nodes, choices, options, clues, deductions (right and wrong at
+// each reasoning node) and endings, with every one never
 // reached named (file:line and a few words), and every path that ended
 // without an ending (a dead end, a loop, a stall, a refused request).
 #include <map>
@@ -34,8 +35,11 @@ struct CoverageCount {
 
 struct Coverage {
     CoverageCount chapters, nodes, choices, options, clues, endings;
+    // Reasoning nodes each with a right and a wrong deduction made there.
+    CoverageCount deductions;
     // Items the graph says can be reached that no path reached: "file:line kind text".
-    std::vector<nlohmann::ordered_json> unreachedNodes, unreachedOptions, unreachedEndings, unreachedClues, unreachedChapters;
+    std::vector<nlohmann::ordered_json> unreachedNodes, unreachedOptions, unreachedEndings, unreachedClues, unreachedChapters,
+        unreachedDeductions;
     // What the graph itself says no reader can reach.
     std::vector<nlohmann::ordered_json> staticallyUnreachable;
     std::vector<size_t> stalled; // indices of the paths that ended without an ending

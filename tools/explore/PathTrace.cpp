@@ -30,6 +30,8 @@ bool PathTrace::Parse(const std::string& text, PathTrace& out, std::string& erro
         out.chapters = j.value("chapters", std::vector<int> {});
         out.committed = j.value("committed", std::vector<std::vector<int>> {});
         out.clues = j.value("clues", std::vector<int> {});
+        for (const auto& d : j.value("deductions", nlohmann::json::array()))
+            out.deductions.emplace_back(d.value("conid", 0), d.value("right", false));
         for (const auto& e : j.value("endings", nlohmann::json::array()))
             out.endings.push_back({ e.value("kind", ""), e.value("title", ""), e.value("chapterid", 0) });
         out.notes = j.value("notes", std::vector<std::string> {});
@@ -189,6 +191,8 @@ std::vector<ForkAlternative> StateModel::Alternatives(const TraceFork& fork) con
             if (static_cast<size_t>(a) < c->second.opids.size())
                 alt.opids.push_back(c->second.opids[static_cast<size_t>(a)]);
             alt.what = static_cast<size_t>(a) < options.size() && options[static_cast<size_t>(a)].result.right ? "right" : "wrong";
+        } else if (Kind(fork.key, "reason:")) {
+            alt.what = a == 0 ? "right" : "wrong first";
         }
         out.push_back(std::move(alt));
     }
@@ -220,7 +224,8 @@ std::vector<ForkInfo> StateModel::Forks(const PathTrace& trace) const
         for (; fork < trace.forks.size() && trace.forks[fork].at <= shown; ++fork) {
             const TraceFork& f = trace.forks[fork];
             const int at = shown > 0 && shown <= trace.shown.size() ? trace.shown[shown - 1] : 0;
-            out.push_back({ state(at), Alternatives(f) });
+            // A wrong deduction changes nothing the story remembers: one try covers it.
+            out.push_back({ Kind(f.key, "reason:") ? std::string("any") : state(at), Alternatives(f) });
             auto c = mChoices.find(IdOf(f.key));
             if (Kind(f.key, "choice:") && c != mChoices.end()) {
                 if (const storyc::ScriptResult* r = ResultOf(c->second, f.opids))

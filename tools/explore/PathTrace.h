@@ -19,7 +19,7 @@
 namespace explore {
 
 struct TraceFork {
-    std::string key; // "choice:CONID", "ask:CONID", "death:CHAPTERID", "#N" when met again
+    std::string key; // "choice:CONID", "ask:CONID", "reason:CONID", "death:CHAPTERID", "#N" when met again
     int count = 0;
     int took = 0;
     size_t at = 0; // nodes shown before it
@@ -41,6 +41,7 @@ struct PathTrace {
     std::vector<int> chapters;
     std::vector<std::vector<int>> committed;
     std::vector<int> clues;
+    std::vector<std::pair<int, bool>> deductions; // reasoning node, right
     std::vector<TraceEnding> endings;
     std::vector<std::string> notes;
 

@@ -91,6 +91,7 @@ StoryGraph StoryGraph::Build(const StoryScript& story, const CompiledStory& comp
                 n.label = node.label;
                 n.type = node.type;
                 n.optype = node.choice ? node.choice->optype : 0;
+                n.anaid = node.anaid;
                 n.text = Excerpt(node.text);
                 n.at = node.at;
                 const JConInfo* con = contents != compiled.contents.end() && i < contents->second.size() ? &contents->second[i] : nullptr;
@@ -313,6 +314,8 @@ nlohmann::ordered_json StoryGraph::ToJson() const
             node["label"] = n.label;
         if (n.optype)
             node["optype"] = n.optype;
+        if (n.anaid)
+            node["anaid"] = n.anaid;
         nodes.push_back(node);
     }
     ojson options = ojson::array();

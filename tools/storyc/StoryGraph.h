@@ -42,6 +42,7 @@ struct GraphNode {
     std::string label;
     int type = 0; // eConType
     int optype = 0; // eOptionType when the node asks a choice
+    int anaid = 0; // a reasoning checkpoint: the deduction it asks for
     std::string text;
     ScriptLocation at;
     std::vector<int> next; // node indices

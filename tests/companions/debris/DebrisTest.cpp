@@ -594,6 +594,33 @@ TEST_F(DebrisTest, WithoutAReaderTheCombinationsAreTriedUntilOneIsRight)
     EXPECT_EQ(logic->All<MsgBase>(ChannelLogic::NextContent).size(), 1u);
 }
 
+TEST_F(DebrisTest, WithoutAReaderAWrongDeductionFirstIsReadThenTheRightOneTheHintGives)
+{
+    // The hint's combination is right; any other is wrong.
+    Answer(60120, Ok(R"({"ids":[30,12],"payinfo":{"showshare":0,"showad":0,"isbuy":1}})", "已为你勾选正确的碎片"));
+    Answer(50501, [this](const testkit::ScriptedServer::Seen& seen) {
+        sent.push_back(seen.Param("clueids"));
+        return seen.Param("clueids") == "[30,12]" ? Ok(Deduction(5, 1, "午夜之前的死亡", "对了。"))
+                                                : Ok(Deduction(0, 0, "还差一点", "不对。"));
+    });
+    std::vector<int> asked;
+    std::vector<std::pair<int, bool>> verdicts;
+    debris->mAutoReason = true;
+    debris->mAutoWrongFirst = [&](int conid) {
+        asked.push_back(conid);
+        return true;
+    };
+    debris->mAutoVerdict = [&](int conid, bool right) { verdicts.emplace_back(conid, right); };
+    Open(true);
+    ASSERT_TRUE(Until([&] { return !logic->All<MsgBase>(ChannelLogic::NextContent).empty(); }, 60));
+    EXPECT_EQ(asked, std::vector<int> { kCon }) << "asked once per opening";
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "[12,7]") << "the first combination, judged wrong";
+    EXPECT_EQ(sent[1], "[30,12]") << "then the hint's";
+    EXPECT_EQ(verdicts, (std::vector<std::pair<int, bool>> { { kCon, false }, { kCon, true } }));
+    EXPECT_EQ(logic->All<MsgBase>(ChannelLogic::NextContent).size(), 1u);
+}
+
 TEST_F(DebrisTest, WithoutAReaderAndNoWayToReasonTheStoryGoesOn)
 {
     Answer(50510, Ok(R"([{"clueid":12,"cont":"只有一条。"}])"));
