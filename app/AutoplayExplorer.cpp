@@ -102,7 +102,18 @@ void AutoplayExplorer::AnalysisMsg(MsgBase& msg)
         if (dialog.FunSure && (retry || (mLine > 0 && dialog.ShowFalse && !mLineStarted))) {
             mLineStarted = mLineStarted || !retry;
             auto sure = dialog.FunSure;
-            Invoke([sure] { sure(); }, 0.5);
+            Invoke([this, sure] {
+                SendMsg(std::static_pointer_cast<MsgBase>(MsgUIDialog::Hide()));
+                sure();
+            }, 0.5);
+        } else if (dialog.ShowFalse && dialog.FunCancle) {
+            // A question with a way to say no (sending reading statistics):
+            // the explorer says no and reads on.
+            auto cancel = dialog.FunCancle;
+            Invoke([this, cancel] {
+                SendMsg(std::static_pointer_cast<MsgBase>(MsgUIDialog::Hide()));
+                cancel();
+            }, 0.5);
         } else {
             EndPath("error", "dialog: " + dialog.ShowText);
         }

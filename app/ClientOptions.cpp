@@ -34,6 +34,7 @@ engine::Result<ClientOptions> ClientOptions::Parse(int argc, char** argv, int& e
     app.add_option("--log-level", level, "info, warning or error")->check(CLI::IsMember({ "info", "warning", "error" }));
     app.add_option("--quit-after", o.quitAfter, "headless: stop after this many seconds");
     app.add_option("--screenshot", o.screenshot, "save the window's picture to this PNG when quitting");
+    app.add_option("--tour", o.tourDir, "window: save a picture of every screen as it comes up into this folder (reads by itself)");
     app.add_option("--account-file", o.accountFile, "headless: log in with the account in this file");
     try {
         app.parse(argc, argv);
@@ -41,7 +42,7 @@ engine::Result<ClientOptions> ClientOptions::Parse(int argc, char** argv, int& e
         exitCode = app.exit(e);
         return engine::Result<ClientOptions>::Fail(e.what());
     }
-    o.autoplay = app.count("--autoplay") > 0;
+    o.autoplay = app.count("--autoplay") > 0 || !o.tourDir.empty();
     if (!AutoplayPolicy::ParsePath(path, o.explorePath)) {
         exitCode = 2;
         std::fprintf(stderr, "--explore-path wants numbers separated by commas, e.g. 0,2,1\n");

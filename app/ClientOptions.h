@@ -37,6 +37,8 @@ struct ClientOptions {
     // Headless QA: an "account: NAME / password: SECRET" file to log in with
     // when the account panel opens.
     std::string accountFile;
+    // QA: a tour of the screens in a window, their pictures saved in this folder.
+    std::string tourDir;
     // QA: the window's picture is saved here when the client quits.
     std::string screenshot;
     // Headless runs end after this many seconds of play (0: never).

@@ -6,6 +6,7 @@
 #include "app/AutoplayPolicy.h"
 #include "app/HeadlessReadView.h"
 #include "app/HeadlessReader.h"
+#include "app/WindowTour.h"
 #include "app/WindowAutoReader.h"
 
 #include "companions/dialy/LogicDialy.h"
@@ -271,6 +272,11 @@ void ClientScene::Build(const ClientOptions& options)
             UIShowWhiteBlack::CreateOnReadScreen(readView);
         }
         Node* optionNode = Instantiate(UIOption::PREFAB, gCanvas);
+        if (!options.tourDir.empty()) {
+            auto* tour = Node::Create("WindowTour", root)->AddComponent<WindowTour>();
+            tour->mDir = options.tourDir;
+            tour->mRead = readNode->GetComponent<UIRead>();
+        }
         if (options.autoplay) {
             autoReader = Node::Create("WindowAutoReader", root)->AddComponent<WindowAutoReader>();
             autoReader->mRead = readNode->GetComponent<UIRead>();

@@ -2,6 +2,7 @@
 
 #include "app/AutoplayCombinations.h"
 #include "app/AutoplayPolicy.h"
+#include "app/WindowTour.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -56,7 +57,7 @@ void WindowAutoReader::AnalysisMsg(MsgBase& msg)
 
 void WindowAutoReader::Update()
 {
-    if (!mRead || !mRead->IsDisplayed() || (mCovered && mCovered()))
+    if (!mRead || !mRead->IsDisplayed() || (mCovered && mCovered()) || WindowTour::Holding())
         return;
     if (mChoiceShownAt >= 0) {
         if (!mChoiceTaken && engine::Time::time - mChoiceShownAt >= kChoiceSeconds)

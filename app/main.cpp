@@ -12,6 +12,7 @@
 #include "app/ClientScene.h"
 #include "app/HeadlessNarrator.h"
 #include "app/LogFile.h"
+#include "app/WindowTour.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Engine.h"
@@ -154,6 +155,9 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::microseconds(pending == 0 ? 50 : pending < 20 ? 200 : 20000));
         });
     }
+    if (window)
+        if (auto* tour = engine::Engine::Instance().Root()->GetComponentInChildren<WindowTour>())
+            tour->mGrab = [&window] { return window->Screenshot(); };
     int rc = engine.Run(*backend);
     // Requests sent while quitting (the reader's place, saved by the reading
     // controller) get a few seconds to reach the server before the program ends.
