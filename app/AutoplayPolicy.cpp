@@ -103,7 +103,12 @@ void AutoplayPolicy::Committed(const std::vector<int>& opids)
 
 void AutoplayPolicy::Clue(int clueid) { mClues.push_back(clueid); }
 
-void AutoplayPolicy::Deduction(int conid, bool right) { mDeductions.emplace_back(conid, right); }
+void AutoplayPolicy::Deduction(int conid, bool right)
+{
+    // A search through the combinations makes many wrong ones in a row: one is said.
+    if (mDeductions.empty() || mDeductions.back() != std::make_pair(conid, right))
+        mDeductions.emplace_back(conid, right);
+}
 
 void AutoplayPolicy::Ending(const std::string& kind, const std::string& title, int chapterid)
 {

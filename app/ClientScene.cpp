@@ -276,6 +276,7 @@ void ClientScene::Build(const ClientOptions& options)
             auto* tour = Node::Create("WindowTour", root)->AddComponent<WindowTour>();
             tour->mDir = options.tourDir;
             tour->mRead = readNode->GetComponent<UIRead>();
+            tour->mOption = optionNode ? optionNode->GetComponent<UIOption>() : nullptr;
         }
         if (options.autoplay) {
             autoReader = Node::Create("WindowAutoReader", root)->AddComponent<WindowAutoReader>();
@@ -383,5 +384,8 @@ void ClientScene::Build(const ClientOptions& options)
         if (options.skipIntro)
             reader->mStartDelay = 0;
         reader->mLine = options.exploreLine;
+        // A tour pictures the menu before reading starts.
+        if (!options.tourDir.empty())
+            reader->mStartDelay = WindowTour::kMenuSeconds + 1.5;
     }
 }

@@ -5,11 +5,13 @@
 #include "app/WindowTour.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/Button.h"
 #include "framework/MsgIds.h"
 #include "framework/StoryMsgRecords.h"
+#include "frontend/setting/UIGuide.h"
 #include "reading/ToggleImageHelper.h"
 #include "reading/UIOption.h"
 #include "reading/UIRead.h"
@@ -18,7 +20,7 @@
 void WindowAutoReader::Start()
 {
     MsgIds = { ChannelUI::UIShowOption, ChannelUI::UIEndOptionSelect, ChannelUI::UIClearOptionSelect, ChannelUI::UIFinishState,
-        ChannelUI::UIReadingContent };
+        ChannelUI::UIReadingContent, ChannelUI::UIShowGuide };
     RegistMsg(MsgIds);
 }
 
@@ -35,6 +37,7 @@ void WindowAutoReader::AnalysisMsg(MsgBase& msg)
     case ChannelUI::UIClearOptionSelect: mChoiceTaken = false; break;
     case ChannelUI::UIEndOptionSelect: mChoiceShownAt = -1; break;
     case ChannelUI::UIReadingContent: ++mContentCount; break;
+    case ChannelUI::UIShowGuide: mGuideTriedAt = engine::Time::time + kGuideSeconds - kGuideRetrySeconds; std::printf("GUIDE msg at %.2f\n", engine::Time::time); std::fflush(stdout); break;
     case ChannelUI::UIFinishState: {
         // The ending screen presses "继续" and "原地复活" itself; the run ends
         // at an ending, or at a failure whose revive never reads on.
@@ -57,6 +60,19 @@ void WindowAutoReader::AnalysisMsg(MsgBase& msg)
 
 void WindowAutoReader::Update()
 {
+    // The guide's close button, as a reader would tap it (again while its guard holds).
+    if (mGuideTriedAt >= 0 && engine::Time::time - mGuideTriedAt >= kGuideRetrySeconds) {
+        std::printf("GUIDE try at %.2f\n", engine::Time::time); std::fflush(stdout);
+        mGuideTriedAt = -1;
+        std::vector<UIGuide*> guides;
+        engine::Engine::Instance().Root()->GetComponentsInChildren(guides);
+        for (auto* guide : guides)
+            if (guide->ISDisplay()) {
+                mGuideTriedAt = engine::Time::time;
+                guide->OnCloseClick();
+                std::printf("GUIDE close tried %d\n", guide->ISDisplay() ? 1 : 0); std::fflush(stdout);
+            }
+    }
     if (!mRead || !mRead->IsDisplayed() || (mCovered && mCovered()) || WindowTour::Holding())
         return;
     if (mChoiceShownAt >= 0) {
@@ -89,10 +105,7 @@ void WindowAutoReader::TakeChoice()
     auto& policy = AutoplayPolicy::Instance();
     if (multi) {
         auto combinations = AutoplayCombinations(open.size());
-        // The first option alone answers nothing a demonstration would show: by default two, in order.
-        int took = policy.Mode() == AutoplayPolicy::eMode::First && open.size() > 1
-            ? static_cast<int>(open.size())
-            : policy.Pick("choice", mOption->mConInfo.conid, static_cast<int>(combinations.size()));
+        int took = policy.Pick("choice", mOption->mConInfo.conid, static_cast<int>(combinations.size()));
         for (size_t index : combinations[static_cast<size_t>(took)])
             pick.push_back(open[index]);
     } else {

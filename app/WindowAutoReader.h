@@ -10,7 +10,7 @@ class UIRead;
 // keeps the screen in automatic reading, which a choice or a clue puts back
 // to normal, and takes an option of every choice once the panel lets it be
 // picked, as the run's policy says (AutoplayPolicy: by default the first —
-// two options in order for a multiple choice). An ending the story does not
+// two options in order for a multiple choice), and closes the guides. An ending the story does not
 // go on past ends the run; the ending screen itself
 // presses "继续" and "原地复活".
 class WindowAutoReader : public UIBase {
@@ -23,6 +23,10 @@ public:
 
     // How long a choice stays on screen before it is taken.
     static constexpr double kChoiceSeconds = 1.5;
+    // How long a guide stays up before it is closed (past its guard against
+    // the tap that opened it), and how often closing is tried again.
+    static constexpr double kGuideSeconds = 1.6;
+    static constexpr double kGuideRetrySeconds = 0.5;
     // How long a run waits at a failure for its revive to read on.
     static constexpr double kReviveWaitSeconds = 30.0;
 
@@ -37,4 +41,5 @@ private:
     bool mChoiceTaken = false;
     // Lines shown so far: a failure whose revive worked has shown more.
     int mContentCount = 0;
+    double mGuideTriedAt = -1;
 };

@@ -265,6 +265,7 @@ void UIOption::DOCommitOption()
 
 namespace {
 constexpr float kOptionWidth = 860, kOptionHeight = 120;
+constexpr float kOptionsRaise = 128;
 // The clock of a timed choice, and the room between it and the options.
 constexpr float kCountDownSize = 200, kCountDownGap = 60;
 
@@ -344,7 +345,7 @@ OptionCountDown* BuildCountDown(engine::Node* parent)
 {
     // Left of the options' column, level with its middle, so no option covers it.
     auto* node = engine::Node::Create("PanelCountDown", parent);
-    node->Rect().anchoredPosition = { -(kOptionWidth / 2 + kCountDownGap + kCountDownSize / 2), 0 };
+    node->Rect().anchoredPosition = { -(kOptionWidth / 2 + kCountDownGap + kCountDownSize / 2), kOptionsRaise };
     node->Rect().sizeDelta = { kCountDownSize, kCountDownSize + 70 };
     auto* rim = MakeImage(node, "IVRim", Disc(), { kCountDownSize, kCountDownSize });
     rim->SetColor({ 0.78f, 0.62f, 0.35f, 1 });
@@ -404,13 +405,16 @@ void UIOption::RegisterDefaultPrefab()
 
         auto* options = engine::Node::Create("PanelOption", node);
         options->Rect().sizeDelta = { kOptionWidth, 720 };
+        // Centred in the room between the top menu and the text panel (its
+        // top 380 above the bottom), so no option covers the line asked.
+        options->Rect().anchoredPosition = { 0, kOptionsRaise };
         auto* layout = options->AddComponent<engine::VerticalLayoutGroup>();
         layout->spacing = 36;
         layout->childAlignment = engine::eAlignment::MiddleCenter;
 
         auto* sureNode = engine::Node::Create("BtnSure", node);
-        sureNode->Rect().anchorMin = sureNode->Rect().anchorMax = { 0.5f, 0 };
-        sureNode->Rect().anchoredPosition = { 0, 240 };
+        // Right of the options' column, level with its middle, clear of the text panel.
+        sureNode->Rect().anchoredPosition = { kOptionWidth / 2 + kCountDownGap + 150, kOptionsRaise };
         sureNode->Rect().sizeDelta = { 300, 96 };
         auto* sureImage = sureNode->AddComponent<engine::Image>();
         sureImage->SetSprite(UIPictures::Get(UIPictures::BTN_SURE));

@@ -233,10 +233,17 @@ PathResult Explorer::Impl::ReadPath(const Job& job, int number)
     for (int p : job.path)
         path += (path.empty() ? "" : ",") + std::to_string(p);
     const std::string trace = dir + "/trace.json";
-    std::vector<std::string> args = { o.clientBinary, "--headless", "--simulated-clock", "--skip-intro", "--autoplay=explore",
+    std::vector<std::string> args = { o.clientBinary, "--skip-intro", "--autoplay=explore",
         "--explore-trace", trace, "--explore-line", std::to_string(job.line), "--stall-minutes", std::to_string(o.stallMinutes),
         "--account-file", accountFile, "--assets-dir", assets, "--settings", clientSettings, "--data-dir", dir + "/data",
         "--log-level", "warning" };
+    if (o.window.empty()) {
+        args.insert(args.begin() + 1, { "--headless", "--simulated-clock" });
+    } else {
+        args.insert(args.begin() + 1, { "--window", o.window });
+        if (!o.tourDir.empty())
+            args.insert(args.end(), { "--tour", o.tourDir });
+    }
     if (!path.empty()) {
         args.push_back("--explore-path");
         args.push_back(path);
@@ -273,7 +280,7 @@ void Explorer::Impl::Expand(const PathResult& result)
     // for every story state it is met in (alternatives that come to the same
     // result count as one), and each option at least once.
     const auto& forks = result.trace.forks;
-    if (forks.size() < result.path.size())
+    if (!o.only.empty() || forks.size() < result.path.size())
         return; // the path did not come to its own fork: nothing below it is known
     const auto infos = states->Forks(result.trace);
     // A fork met again on one path (a choice after a revive) is the same
@@ -352,9 +359,12 @@ ExploreResult Explorer::Run()
         out.error = e;
         return out;
     }
-    for (const auto& line : m.story.lines)
-        m.todo.push_back({ line.lineid, {} });
-    if (m.story.lines.empty())
+    for (const auto& [line, path] : m.o.only)
+        m.todo.push_back({ line, path });
+    if (m.o.only.empty())
+        for (const auto& line : m.story.lines)
+            m.todo.push_back({ line.lineid, {} });
+    if (m.todo.empty())
         m.todo.push_back({ 0, {} });
     std::vector<std::thread> workers;
     for (int i = 0; i < std::max(1, m.o.jobs); ++i)

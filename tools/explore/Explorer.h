@@ -33,6 +33,13 @@ struct ExploreOptions {
     double pathSeconds = 120; // wall-clock limit of one path
     double stallMinutes = 3; // the client's clock
     size_t maxPaths = 2000;
+    // Only these paths (story line, alternatives), none tried beyond them.
+    std::vector<std::pair<int, std::vector<int>>> only;
+    // The client in a real window of this size ("1280x720") on its real
+    // clock instead of headless on the simulated one; with tourDir it
+    // pictures every screen into that folder (--tour).
+    std::string window;
+    std::string tourDir;
     // Progress lines ("path 12: ending …"); unset, nothing is printed.
     std::function<void(const std::string&)> progress;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iostream>
 
 #include "tools/explore/Explorer.h"
@@ -31,7 +32,28 @@ int main(int argc, char** argv)
     app.add_option("--client", o.clientBinary, "the client program");
     app.add_option("--server", o.serverBinary, "the storyserver program");
     app.add_flag("-q,--quiet", quiet, "no progress lines");
+    std::vector<std::string> only;
+    app.add_option("--path", only, "read only this path, LINE:ALTERNATIVES (e.g. 0:0,0,1 or 2:), none beyond it; may repeat");
+    app.add_option("--window", o.window, "run the client in a real window of this size (e.g. 1280x720) on its real clock");
+    app.add_option("--tour", o.tourDir, "with --window: save a picture of every screen into this folder");
     CLI11_PARSE(app, argc, argv);
+    for (const std::string& text : only) {
+        size_t colon = text.find(':');
+        std::vector<int> path;
+        std::stringstream alternatives(colon == std::string::npos ? "" : text.substr(colon + 1));
+        bool good = colon != std::string::npos && colon > 0 && text.find_first_not_of("0123456789:,") == std::string::npos;
+        for (std::string item; good && std::getline(alternatives, item, ',');)
+            good = !item.empty() && item.size() <= 4 && (path.push_back(std::stoi(item)), true);
+        if (!good) {
+            std::cerr << "storyexplore: --path wants LINE:ALTERNATIVES, e.g. 0:0,0,1\n";
+            return 2;
+        }
+        o.only.emplace_back(std::stoi(text.substr(0, colon)), path);
+    }
+    if (!o.tourDir.empty() && o.window.empty()) {
+        std::cerr << "storyexplore: --tour needs --window\n";
+        return 2;
+    }
     if (!o.assets.empty() && (o.serverStory.empty() || o.clientSettings.empty())) {
         std::cerr << "storyexplore: --assets needs --server-story and --client-settings\n";
         return 2;
