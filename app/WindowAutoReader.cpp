@@ -37,7 +37,7 @@ void WindowAutoReader::AnalysisMsg(MsgBase& msg)
     case ChannelUI::UIClearOptionSelect: mChoiceTaken = false; break;
     case ChannelUI::UIEndOptionSelect: mChoiceShownAt = -1; break;
     case ChannelUI::UIReadingContent: ++mContentCount; break;
-    case ChannelUI::UIShowGuide: mGuideTriedAt = engine::Time::time + kGuideSeconds - kGuideRetrySeconds; std::printf("GUIDE msg at %.2f\n", engine::Time::time); std::fflush(stdout); break;
+    case ChannelUI::UIShowGuide: mGuideTriedAt = engine::Time::time + kGuideSeconds - kGuideRetrySeconds; break;
     case ChannelUI::UIFinishState: {
         // The ending screen presses "继续" and "原地复活" itself; the run ends
         // at an ending, or at a failure whose revive never reads on.
@@ -62,7 +62,6 @@ void WindowAutoReader::Update()
 {
     // The guide's close button, as a reader would tap it (again while its guard holds).
     if (mGuideTriedAt >= 0 && engine::Time::time - mGuideTriedAt >= kGuideRetrySeconds) {
-        std::printf("GUIDE try at %.2f\n", engine::Time::time); std::fflush(stdout);
         mGuideTriedAt = -1;
         std::vector<UIGuide*> guides;
         engine::Engine::Instance().Root()->GetComponentsInChildren(guides);
@@ -70,7 +69,6 @@ void WindowAutoReader::Update()
             if (guide->ISDisplay()) {
                 mGuideTriedAt = engine::Time::time;
                 guide->OnCloseClick();
-                std::printf("GUIDE close tried %d\n", guide->ISDisplay() ? 1 : 0); std::fflush(stdout);
             }
     }
     if (!mRead || !mRead->IsDisplayed() || (mCovered && mCovered()) || WindowTour::Holding())

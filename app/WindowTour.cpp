@@ -100,11 +100,10 @@ void WindowTour::Update()
 {
     if (!mRead || !mRead->IsDisplayed())
         return;
-    // Fast reading brings the tour through the story in a few minutes.
-    if (!mFastSet) {
-        mFastSet = true;
+    // Once the characters are pictured (fast reading puts none on stage),
+    // fast reading brings the tour through the story in a few minutes.
+    if (mTaken.count("reading-with-characters") && UIRead::mReadState != eReadingState::Fast && !sHolding)
         mRead->ChangeReadState(eReadingState::Fast);
-    }
     // Reading with characters: once they stand still on stage and the line is typed.
     if (!mTaken.count("reading-with-characters") && mStageAt >= 0 && engine::Time::time - mStageAt > kSettleSeconds
         && !mRead->ISRunningText() && !sHolding && !(mOption && mOption->ISDisplay()) && Displayed().empty()) {

@@ -67,7 +67,6 @@ private:
     std::vector<Step> mMenus;
     size_t mMenu = 0;
     bool mMenusDone = false;
-    bool mFastSet = false;
     // The characters' last change on stage (-1: none yet).
     double mStageAt = -1;
     std::vector<UIBase*> mBefore;
