@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "framework/MsgRecords.h"
 #include "framework/StoryMsgRecords.h"
+#include "frontend/setting/UIMaker.h"
 #include "net/commands/NetCommands.h"
 #include "platform/BridgeDwpo.h"
 #include "platform/BridgeRecords.h"
@@ -151,6 +152,17 @@ void AutoplayExplorer::OnFinish(MsgBase& msg)
         // The credits lead into the bonus chapter.
         policy.Note("bonus chapter " + std::to_string(finish.eggchapterinfo.chapterid));
         mInBonus = true;
+        // As a reader does: the ending screen's credits, tapped through to their end.
+        mCredits = engine::Engine::Instance().Root()->GetComponentInChildren<UIMaker>();
+        if (mCredits) {
+            Invoke([this, egg = finish.eggchapterinfo] {
+                MsgMaker maker;
+                maker.eggchapterinfo = egg;
+                SendMsg(maker);
+                mCreditsTapAt = engine::Time::time + kCreditsTapSeconds;
+            }, kQuitSeconds);
+            return;
+        }
         auto egg = MsgData<JChapterinfo>::Create(ChannelLogic::ShowReadWithEgg, finish.eggchapterinfo);
         Invoke([this, egg] { SendMsg(std::static_pointer_cast<MsgBase>(egg)); }, kQuitSeconds);
         return;
@@ -210,6 +222,16 @@ void AutoplayExplorer::Update()
     auto& policy = AutoplayPolicy::Instance();
     if (policy.Finished())
         return;
+    // The credits' taps, a line at a time, until they hand over to the bonus chapter.
+    if (mCredits && mCreditsTapAt >= 0 && engine::Time::time >= mCreditsTapAt) {
+        if (mCredits->ISDisplay()) {
+            mCredits->DOOnclick();
+            mCreditsTapAt = engine::Time::time + kCreditsTapSeconds;
+            policy.Progress(engine::Time::time);
+        } else {
+            mCreditsTapAt = -1;
+        }
+    }
     if (mAsk && mAskPosition >= 0 && mAsk->mCanClick && mAsk->mConInfo.conid == mAskConid)
         mAsk->OnStoneClick(mAskPosition);
     if (engine::Time::time - policy.LastProgress() > mStallSeconds)

@@ -5,11 +5,13 @@
 #include "framework/UIBase.h"
 
 class UIAsk;
+class UIMaker;
 struct JConInfo;
 
 // The reader's part in an explored run (--autoplay=explore): answers each
 // questioning round with the answer the path asks for, decides at a death
-// whether to revive, reads the bonus chapter an ending offers, shares to
+// whether to revive, reads the bonus chapter an ending offers (through the
+// credits, tapped through), shares to
 // unlock a side story, and writes down what was read (AutoplayPolicy). It
 // ends the run at an ending the story does not go on past, or when nothing
 // new has been read for a while (a stall: a dead end, a loop).
@@ -44,5 +46,8 @@ private:
     bool mLineStarted = false;
     bool mReading = false;
     bool mInBonus = false;
+    UIMaker* mCredits = nullptr;
+    double mCreditsTapAt = -1;
+    static constexpr double kCreditsTapSeconds = 0.4;
     static constexpr int kMaxRetries = 3;
 };

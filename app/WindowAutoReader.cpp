@@ -36,12 +36,21 @@ void WindowAutoReader::AnalysisMsg(MsgBase& msg)
     // A refused pick clears the marks: take the first option again.
     case ChannelUI::UIClearOptionSelect: mChoiceTaken = false; break;
     case ChannelUI::UIEndOptionSelect: mChoiceShownAt = -1; break;
-    case ChannelUI::UIReadingContent: ++mContentCount; break;
+    case ChannelUI::UIReadingContent: {
+        ++mContentCount;
+        // What was read, for a run that writes it down (and knows it is not stuck).
+        const auto& con = msg.As<MsgUIOption>().Con;
+        AutoplayPolicy::Instance().Shown(con.conid, con.chapterid);
+        break;
+    }
     case ChannelUI::UIShowGuide: mGuideTriedAt = engine::Time::time + kGuideSeconds - kGuideRetrySeconds; break;
     case ChannelUI::UIFinishState: {
         // The ending screen presses "继续" and "原地复活" itself; the run ends
         // at an ending, or at a failure whose revive never reads on.
         auto& finish = msg.As<MsgUIFinish>();
+        // An explored run decides at endings itself (revive, the credits into a bonus chapter).
+        if (AutoplayPolicy::Instance().Exploring())
+            break;
         if (finish.Show && finish.IsFinish && !finish.ActionHide) {
             Invoke([] { engine::Engine::Instance().Quit(); }, 3.0);
         } else if (finish.Show && !finish.IsFinish) {

@@ -102,8 +102,15 @@ void WindowTour::Update()
         return;
     // Once the characters are pictured (fast reading puts none on stage),
     // fast reading brings the tour through the story in a few minutes.
-    if (mTaken.count("reading-with-characters") && UIRead::mReadState != eReadingState::Fast && !sHolding)
-        mRead->ChangeReadState(eReadingState::Fast);
+    // Only while the reader reads with nothing over the reading screen:
+    // switching steps the line, and a line that opened a screen (a clue
+    // panel at a reasoning node) would open it again.
+    if (mTaken.count("reading-with-characters") && UIRead::mReadState != eReadingState::Fast && !sHolding
+        && engine::Time::time - mFastTriedAt > kFastCheckSeconds) {
+        mFastTriedAt = engine::Time::time;
+        if (!(mOption && mOption->ISDisplay()) && Displayed().empty())
+            mRead->ChangeReadState(eReadingState::Fast);
+    }
     // Reading with characters: once they stand still on stage and the line is typed.
     if (!mTaken.count("reading-with-characters") && mStageAt >= 0 && engine::Time::time - mStageAt > kSettleSeconds
         && !mRead->ISRunningText() && !sHolding && !(mOption && mOption->ISDisplay()) && Displayed().empty()) {
@@ -136,11 +143,17 @@ void WindowTour::AnalysisMsg(MsgBase& msg)
     case ChannelUI::UIShowOption:
         if (msg.ISShow()) {
             Shoot("choice", 0.8);
-            if (!mMenusDone) {
+            // The menus at the first choice with no clock (a timed one would
+            // run out meanwhile and take an option the path did not say),
+            // before the auto-reader takes it.
+            Invoke([this] {
+                const bool timed = mOption && mOption->mPanelCountDown && mOption->mPanelCountDown->ActiveInHierarchy();
+                if (mMenusDone || timed)
+                    return;
                 mMenusDone = true;
                 sHolding = true;
-                Invoke([this] { RunMenus(); }, 2.0);
-            }
+                Invoke([this] { RunMenus(); }, 1.7);
+            }, 0.3);
         }
         break;
     case ChannelUI::UIShowAsk: Shoot("questioning", 1.5); break;

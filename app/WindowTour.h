@@ -69,6 +69,8 @@ private:
     bool mMenusDone = false;
     // The characters' last change on stage (-1: none yet).
     double mStageAt = -1;
+    double mFastTriedAt = -1;
+    static constexpr double kFastCheckSeconds = 0.25;
     std::vector<UIBase*> mBefore;
     static inline bool sHolding = false;
 };
