@@ -160,7 +160,7 @@ void AutoplayExplorer::OnFinish(MsgBase& msg)
                 maker.eggchapterinfo = egg;
                 SendMsg(maker);
                 mCreditsTapAt = engine::Time::time + kCreditsTapSeconds;
-            }, kQuitSeconds);
+            }, kEndingSeconds);
             return;
         }
         auto egg = MsgData<JChapterinfo>::Create(ChannelLogic::ShowReadWithEgg, finish.eggchapterinfo);

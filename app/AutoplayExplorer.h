@@ -49,5 +49,7 @@ private:
     UIMaker* mCredits = nullptr;
     double mCreditsTapAt = -1;
     static constexpr double kCreditsTapSeconds = 0.4;
+    // How long the ending screen is read before its credits are opened.
+    static constexpr double kEndingSeconds = 2.5;
     static constexpr int kMaxRetries = 3;
 };

@@ -55,6 +55,15 @@ std::string PathOf(const engine::Node* node)
     return path;
 }
 
+// The screen a node belongs to: its ancestor right under the canvas.
+std::string ScreenOf(const engine::Node* node)
+{
+    for (; node && node->Parent(); node = node->Parent())
+        if (node->Parent()->Name() == "Canvas")
+            return node->Name();
+    return "";
+}
+
 nlohmann::json RectJson(const engine::Rect& r) { return { std::lround(r.x), std::lround(r.y), std::lround(r.width), std::lround(r.height) }; }
 
 template <class T>
@@ -224,10 +233,12 @@ std::string WindowTour::Describe() const
         auto* label = dynamic_cast<engine::Label*>(item.graphic);
         if (!label || item.tint.a < 0.5f || !HasChinese(label->Text()))
             continue;
+        // A label scrolled almost out of its list shows a sliver, no text.
         engine::Rect r = item.screenBounds.Intersect(item.clip);
-        if (r.Area() < 64)
+        if (r.width < kMinTextPixels || r.height < kMinTextPixels)
             continue;
-        labels.push_back({ { "text", label->Text() }, { "rect", RectJson(r) }, { "node", PathOf(label->GetNode()) } });
+        labels.push_back({ { "text", label->Text() }, { "rect", RectJson(r) }, { "node", PathOf(label->GetNode()) },
+            { "screen", ScreenOf(label->GetNode()) } });
     }
     nlohmann::json out = { { "labels", labels }, { "opened", nlohmann::json::array() } };
     for (auto* panel : Displayed())
@@ -308,5 +319,5 @@ void WindowTour::NextMenu()
             ++mMenu;
             Invoke([this] { NextMenu(); }, 0.6);
         }, name == "log" ? 0.6 : 0.0);
-    }, kSettleSeconds + 0.3);
+    }, kMenuSettleSeconds);
 }

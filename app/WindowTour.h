@@ -25,7 +25,8 @@ class UIOption;
 // settings, system menu), takes each one's picture and closes it again.
 //
 // Each picture is "NAME.png"; "tour.jsonl" gets a line for each with what
-// was on screen: the visible labels with Chinese text and where they are,
+// was on screen: the visible labels with Chinese text, where they are and
+// the screen each belongs to,
 // the reading screen's text panel when it shows, and whatever else is drawn
 // over that panel. A second run into the same folder (another story line)
 // adds only the screens not pictured yet.
@@ -44,6 +45,10 @@ public:
     static constexpr double kSettleSeconds = 1.2;
     // The menu, after the account panel's fade and the toast of logging in.
     static constexpr double kMenuSeconds = 2.0;
+    // A menu's screen, after the guide it may bring is closed again.
+    static constexpr double kMenuSettleSeconds = 2.6;
+    // A label's visible box narrower or lower than this holds no readable text.
+    static constexpr float kMinTextPixels = 16;
 
     void Start() override;
     void Update() override;

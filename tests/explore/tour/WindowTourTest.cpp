@@ -43,13 +43,13 @@ int Ink(const engine::Texture& t, Box b)
     return static_cast<int>(std::count_if(lumas.begin(), lumas.end(), [&](int l) { return std::abs(l - middle) > 50; }));
 }
 
-// Whether a label's box holds glyphs: enough ink for its size, but not a
-// solid block (a box painted over).
+// Whether a label's box holds glyphs: the strokes of a few of them (a box
+// may be far larger than its short line), but not a solid block (a box
+// painted over).
 bool Inked(const engine::Texture& t, Box b)
 {
-    const int area = b.w * b.h;
     const int ink = Ink(t, b);
-    return ink >= std::max(12, area / 200) && ink < area * 7 / 10;
+    return ink >= 60 && ink < b.w * b.h * 7 / 10;
 }
 
 // A blank picture is (nearly) one colour.
@@ -122,14 +122,20 @@ TEST(WindowTourTest, EveryScreenIsPicturedWithItsChineseTextAndNothingLiesOverTh
         ASSERT_TRUE(loaded) << loaded.Error();
         const engine::Texture& picture = **loaded;
         EXPECT_FALSE(Blank(picture));
-        // Chinese text is drawn: the topmost screen's text, and most of the rest.
-        const auto& labels = j["labels"];
-        ASSERT_FALSE(labels.empty()) << "no Chinese text on screen";
+        // Chinese text is drawn: the topmost screen's (the last drawn text's
+        // screen), all of its last label and most of the rest. Screens under
+        // it may lie under a dimming mask.
+        const auto& all = j["labels"];
+        ASSERT_FALSE(all.empty()) << "no Chinese text on screen";
+        nlohmann::json labels = nlohmann::json::array();
+        for (const auto& label : all)
+            if (label["screen"] == all.back()["screen"])
+                labels.push_back(label);
         size_t inked = 0;
         for (const auto& label : labels)
             inked += Inked(picture, BoxOf(label["rect"]));
         EXPECT_TRUE(Inked(picture, BoxOf(labels.back()["rect"]))) << labels.back().dump();
-        EXPECT_GE(inked * 2, labels.size()) << inked << " of " << labels.size() << " labels drawn";
+        EXPECT_GE(inked * 2, labels.size()) << inked << " of " << labels.size() << " labels of " << all.back()["screen"] << " drawn";
         // While reading (no screen opened over it), nothing covers the text panel.
         if (j.contains("textPanel") && j["opened"].empty())
             EXPECT_TRUE(j["overTextPanel"].empty()) << j["overTextPanel"].dump();
