@@ -4,7 +4,7 @@
 // Bounded: each reader stops after --rounds rounds or --seconds seconds.
 //
 //   bench_server_store_load [--store sqlite|postgresql] [--servers 1|2] [--readers 8]
-//                           [--rounds 200] [--seconds 20] [--pool 64] [--durable 1]
+//                           [--rounds 200] [--seconds 20] [--pool 64] [--threads 64] [--durable 1]
 //
 // PostgreSQL runs as a throw-away cluster of the benchmark's own on a free
 // loopback port (durable: fsync and synchronous commit on, as in production).
@@ -103,7 +103,7 @@ double Percentile(std::vector<double> v, double p)
 int main(int argc, char** argv)
 {
     std::string store = "sqlite";
-    int servers = 1, readers = 8, rounds = 200, seconds = 20, pool = 64, durable = 1;
+    int servers = 1, readers = 8, rounds = 200, seconds = 20, pool = 64, threads = 64, durable = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string name = argv[i], value = argv[i + 1];
         if (name == "--store")
@@ -118,6 +118,8 @@ int main(int argc, char** argv)
             seconds = std::clamp(std::atoi(value.c_str()), 1, 600);
         else if (name == "--pool")
             pool = std::clamp(std::atoi(value.c_str()), 1, 100);
+        else if (name == "--threads")
+            threads = std::clamp(std::atoi(value.c_str()), 1, 1024);
         else if (name == "--durable")
             durable = std::atoi(value.c_str());
     }
@@ -152,9 +154,8 @@ int main(int argc, char** argv)
     }
     const std::string appKey = keys.value("appKey", ""), payloadKey = keys.value("payloadKey", ""),
                       publicKey = keys.value("serverPublicKey", "");
-    // One request thread per open connection (the transport holds one per
-    // keep-alive connection), and the pool of database connections.
-    const int threads = readers / servers + 16;
+    // The request workers and the pool of database connections (a request
+    // holds a worker and, for its transaction, a connection).
     serverSettings["threads"] = threads;
     serverSettings["databasepool"] = pool;
     std::ofstream(settings) << serverSettings.dump(2);
