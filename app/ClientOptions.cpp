@@ -58,6 +58,7 @@ engine::Result<ClientOptions> ClientOptions::Parse(int argc, char** argv, int& e
         }
         o.windowWidth = w;
         o.windowHeight = h;
+        o.windowSizeGiven = true;
     }
     o.logLevel = level == "error" ? engine::eLogLevel::Error : level == "warning" ? engine::eLogLevel::Warning : engine::eLogLevel::Info;
     exitCode = 0;

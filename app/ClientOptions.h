@@ -39,6 +39,8 @@ struct ClientOptions {
     std::string accountFile;
     // QA: a tour of the screens in a window, their pictures saved in this folder.
     std::string tourDir;
+    // A window size was asked for: the remembered full screen does not apply.
+    bool windowSizeGiven = false;
     // QA: the window's picture is saved here when the client quits.
     std::string screenshot;
     // Headless runs end after this many seconds of play (0: never).

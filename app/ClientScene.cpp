@@ -64,6 +64,7 @@
 #include "reading/UIAsk.h"
 #include "reading/UIOption.h"
 #include "reading/UIEffect.h"
+#include "reading/ReaderInput.h"
 #include "reading/UIEffectAddon.h"
 #include "reading/UIRead.h"
 #include "reading/UIShowWhiteBlack.h"
@@ -90,17 +91,18 @@ Node* gCanvas = nullptr;
 
 // The diary and its log. A run without a reader takes the way on at a
 // section's end by itself.
-void BuildDialy(Node* root, bool noReader)
+UIDialy* BuildDialy(Node* root, bool noReader)
 {
     auto* logic = Node::Create("LogicDialy", root)->AddComponent<LogicDialy>();
     Node* node = Prefabs::Instantiate(UIDialy::PREFAB, gCanvas);
     auto* panel = node ? node->GetComponent<UIDialy>() : nullptr;
     if (!panel)
-        return;
+        return nullptr;
     panel->HideNow();
     panel->mLogic = logic;
     panel->mAutoContinue = noReader;
     logic->mUI = panel;
+    return panel;
 }
 
 // The full-screen panels around the reading screen, over it and its
@@ -231,7 +233,7 @@ void ClientScene::Build(const ClientOptions& options)
     LogicMainMenu::AnalyticsTrack = [](const std::string& eventName) { DwpoUmengAna::TrackEvent(eventName); };
     Node::Create("ResLocalFilesHelperNew", services)->AddComponent<ResLocalFilesHelperNew>();
     // The local read log: its database is created on every installation.
-    Node::Create("DBReadLogManager", services)->AddComponent<DBReadLogManager>();
+    auto* readLog = Node::Create("DBReadLogManager", services)->AddComponent<DBReadLogManager>();
     Node::Create("DownloadHelper", services)->AddComponent<DownloadHelper>();
     Node::Create("ResUnZipHelperNew", services)->AddComponent<ResUnZipHelperNew>();
     Node* audio = Node::Create("Audio", services);
@@ -259,13 +261,21 @@ void ClientScene::Build(const ClientOptions& options)
     // run there reads by itself on it); a headless run reads through the view
     // that prints each line. Only one view may serve the controller.
     WindowAutoReader* autoReader = nullptr;
+    UIRead* windowView = nullptr;
     if (options.headless) {
         auto* readView = Node::Create("UIRead", gCanvas)->AddComponent<HeadlessReadView>();
         readView->mLogic = logicRead;
         readView->mAutoplay = options.autoplay;
     } else if (Node* readNode = Instantiate(UIRead::PREFAB, gCanvas)) {
         if (auto* readView = readNode->GetComponent<UIRead>()) {
+            windowView = readView;
             readView->mLogic = logicRead;
+            // A reader's fast reading stops at the first line never read;
+            // a run without a reader reads on through everything.
+            if (!options.autoplay) {
+                readView->IsNodeRead = [readLog](const JConInfo& con) { return readLog->HasRead(con.conid); };
+                readView->MarkNodeRead = [readLog](const JConInfo& con) { readLog->DOSaveLog(con); };
+            }
             // The characters stand over the background, under the text panel.
             UISpinePanel::CreateOnReadScreen(readView);
             // Lines on a plain white or black screen are typed there.
@@ -321,7 +331,7 @@ void ClientScene::Build(const ClientOptions& options)
     if (Node* nameNode = Instantiate(UIInputName::PREFAB, gCanvas))
         if (auto* name = nameNode->GetComponent<UIInputName>())
             name->mAutoAnswer = noReader;
-    BuildDialy(root, noReader);
+    UIDialy* dialy = BuildDialy(root, noReader);
     // The ending screen; without a reader it presses "继续" or "原地复活"
     // itself (an explored run revives by its own choice).
     if (Node* finishNode = Instantiate(UIFinish::PREFAB, gCanvas))
@@ -341,6 +351,17 @@ void ClientScene::Build(const ClientOptions& options)
     Instantiate("Prefabs/ErrorUtils", gCanvas);
     Instantiate("Prefabs/UIDialogSure", gCanvas);
     Instantiate("Prefabs/UIToast", gCanvas);
+
+    // The reader's keys and mouse over every panel of the window.
+    if (windowView && !noReader) {
+        auto* input = Node::Create("ReaderInput", root)->AddComponent<ReaderInput>();
+        input->mRead = windowView;
+        input->mLogic = logicRead;
+        input->mCanvas = gCanvas;
+        input->mLogPanel = dialy;
+        if (dialy)
+            input->LogAtEnd = [dialy] { return dialy->LogAtEnd(); };
+    }
 
     auto* logicMenu = Node::Create("LogicMainMenu", root)->AddComponent<LogicMainMenu>();
     UIMainPanel* menuPanel = menu ? menu->GetComponent<UIMainPanel>() : nullptr;

@@ -27,6 +27,8 @@
 #include "net/NetEnvironment.h"
 #include "platform/Bridge.h"
 #include "platform/BridgePC.h"
+#include "reading/ReaderInput.h"
+#include "story/ReadingPrefs.h"
 #include "startup/AppSettings.h"
 #include "startup/GlobalPath.h"
 
@@ -96,7 +98,8 @@ int main(int argc, char** argv)
         windowOptions.title = kProgramName;
         windowOptions.width = options.windowWidth;
         windowOptions.height = options.windowHeight;
-        windowOptions.fullscreen = options.fullscreen;
+        // F11 and Alt+Enter remember the reader's choice for the next start.
+        windowOptions.fullscreen = options.fullscreen || (!options.windowSizeGiven && ReadingPrefs::Fullscreen());
         window = std::make_unique<engine::SdlBackend>(windowOptions);
         if (auto opened = window->Open(); !opened) {
             std::fprintf(stderr, "detective: no window (%s); running headless\n", opened.Error().c_str());
@@ -109,6 +112,10 @@ int main(int argc, char** argv)
         engine::UISystem::Instance().SetScreenSize(1920, 1080);
     engine::UISystem::Instance().Install();
 
+    if (window) {
+        ReaderInput::SetFullscreen = [w = window.get()](bool on) { return w->SetFullscreen(on); };
+        ReaderInput::IsFullscreen = [w = window.get()] { return w->IsFullscreen(); };
+    }
     ClientScene::Build(options);
     // At each line's typing marks the log also says how many frames the
     // window has presented, so a run can be measured from outside.
@@ -179,5 +186,7 @@ int main(int argc, char** argv)
         engine::Log::Unsubscribe(presentMarks);
     narrator.reset();
     engine.Reset();
+    ReaderInput::SetFullscreen = nullptr;
+    ReaderInput::IsFullscreen = nullptr;
     return rc;
 }

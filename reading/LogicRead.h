@@ -33,6 +33,10 @@ class LogicRead : public LogicBase {
 public:
     // QA: chapters open without their title card's wait.
     static inline bool SkipTitleCards = false;
+    // The reader's keys: the in-reading system menu with the current place,
+    // and the diary on its log tab at the newest line.
+    void OpenSystemMenu();
+    void OpenLog();
     static constexpr float FIRST_SHOW_CON_DELAY_TIME = 0.2f;
     static constexpr int NOVEL_ID = 3782; // the built-in novel id; requests use the setting (NetEnvironment::NovelId)
     static constexpr int INIT_CACHE_COUNT = 3;
@@ -100,6 +104,9 @@ public:
     const std::optional<ReadCommitOption>& CommitOptionState() const { return mCommitOption; }
 
 private:
+    // The place to save or keep: none without a current node.
+    std::optional<JReqStoreInfo> CurrStoreInfo();
+    void OpenDialy();
     // ---- chapter flow (LogicRead.cpp) ----
     void DoShowRead(const JStartRead& read);
     void DoShowStartChapter(const JChapterinfo& chapter, JShowinfo showinfo);

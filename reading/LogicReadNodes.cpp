@@ -444,6 +444,65 @@ void LogicRead::DOUnReadBack(MsgBase& msg)
 
 // ---- the top menu ----
 
+std::optional<JReqStoreInfo> LogicRead::CurrStoreInfo()
+{
+    if (!mCurrCont) {
+        Log::Warning("没有当前节点，无法打开系统菜单");
+        return std::nullopt;
+    }
+    JReqStoreInfo store;
+    store.novelid = NetEnvironment::Instance().NovelId;
+    store.branchid = mCurrChapterInfo.branchid;
+    store.chapterid = mCurrChapterInfo.chapterid;
+    store.conid = mCurrCont->pconid > 0 ? mCurrCont->pconid : mCurrCont->conid;
+    store.conindex = mCurrCont->index;
+    store.cont = mCurrCont->Cont();
+    store.bgid = mCurrCont->bginfo.bgid;
+    store.skyid = mCurrCont->skyinfo.skyid;
+    // A node that follows the background before it is saved with the one
+    // shown now. A node with a background of its own keeps it: while its
+    // transition covers the screen (or its picture loads) the view still
+    // shows the one before, which the slot would otherwise reopen on.
+    const std::string& own = mCurrCont->bginfo.BgFile();
+    if (mUI && (own.empty() || own == "follow"))
+        mCurrCont->bginfo.SetBgFile(mUI->PreBGPath());
+    return store;
+}
+
+void LogicRead::OpenDialy()
+{
+    // Opens on the log tab (Type 0), which shows the newest line read.
+    MsgLogicDialy dialy;
+    dialy.CurrChapterInfo = mCurrChapterInfo;
+    dialy.ConID = mCurrCont ? mCurrCont->conid : -1;
+    dialy.PConID = mCurrCont ? mCurrCont->pconid : -1;
+    dialy.RootChapterID = mRootChapterInfo.chapterid;
+    dialy.RoleNameList = mRoleNameList;
+    SendMsg(dialy);
+}
+
+void LogicRead::OpenSystemMenu()
+{
+    ChangeReadState(eReadingState::Normal);
+    auto store = CurrStoreInfo();
+    if (!store)
+        return;
+    auto system = std::make_shared<MsgSystemM>();
+    system->StoreInfo = *store;
+    system->ContInfo = *mCurrCont;
+    system->Show = true;
+    SendMsg(std::static_pointer_cast<MsgBase>(system));
+    // The reader's place is kept whenever the system menu opens.
+    if (auto* sync = AsyncHelper())
+        sync->StartToAsync(true);
+}
+
+void LogicRead::OpenLog()
+{
+    ChangeReadState(eReadingState::Normal);
+    OpenDialy();
+}
+
 void LogicRead::DOTopMenuClick(eReadTopMenuType type)
 {
     ChangeReadState(eReadingState::Normal);
@@ -455,16 +514,7 @@ void LogicRead::DOTopMenuClick(eReadTopMenuType type)
     case eReadTopMenuType::TYPE_DEBRIS:
         SendDebrisToUI(mCurrCont && Is(mCurrCont->type, eConType::Reasoning21));
         break;
-    case eReadTopMenuType::TYPE_DIALY: {
-        MsgLogicDialy dialy;
-        dialy.CurrChapterInfo = mCurrChapterInfo;
-        dialy.ConID = mCurrCont ? mCurrCont->conid : -1;
-        dialy.PConID = mCurrCont ? mCurrCont->pconid : -1;
-        dialy.RootChapterID = mRootChapterInfo.chapterid;
-        dialy.RoleNameList = mRoleNameList;
-        SendMsg(dialy);
-        break;
-    }
+    case eReadTopMenuType::TYPE_DIALY: OpenDialy(); break;
     case eReadTopMenuType::TYPE_MAP: {
         MsgLogicMap map;
         map.RoleNameList = mRoleNameList;
@@ -475,28 +525,11 @@ void LogicRead::DOTopMenuClick(eReadTopMenuType type)
         SendMsg(MsgData<std::vector<JRoleName>>(ChannelLogic::LogicAttrEntry, mRoleNameList));
         break;
     case eReadTopMenuType::TYPE_SYSTEM: {
-        if (!mCurrCont) {
-            Log::Warning("没有当前节点，无法打开系统菜单");
+        auto store = CurrStoreInfo();
+        if (!store)
             return;
-        }
-        JReqStoreInfo store;
-        store.novelid = NetEnvironment::Instance().NovelId;
-        store.branchid = mCurrChapterInfo.branchid;
-        store.chapterid = mCurrChapterInfo.chapterid;
-        store.conid = mCurrCont->pconid > 0 ? mCurrCont->pconid : mCurrCont->conid;
-        store.conindex = mCurrCont->index;
-        store.cont = mCurrCont->Cont();
-        store.bgid = mCurrCont->bginfo.bgid;
-        store.skyid = mCurrCont->skyinfo.skyid;
-        // A node that follows the background before it is saved with the one
-        // shown now. A node with a background of its own keeps it: while its
-        // transition covers the screen (or its picture loads) the view still
-        // shows the one before, which the slot would otherwise reopen on.
-        const std::string& own = mCurrCont->bginfo.BgFile();
-        if (mUI && (own.empty() || own == "follow"))
-            mCurrCont->bginfo.SetBgFile(mUI->PreBGPath());
         MsgSetting setting;
-        setting.StoreInfo = store;
+        setting.StoreInfo = *store;
         setting.IntoType = 1;
         setting.ConInfo = *mCurrCont;
         SendMsg(setting);

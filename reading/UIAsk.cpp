@@ -17,6 +17,7 @@
 #include "framework/UIPictures.h"
 #include "reading/AskSliderHelper.h"
 #include "reading/LogicAsk.h"
+#include "story/ReadingPrefs.h"
 #include "story/StoryEnums.h"
 
 using engine::Log;
@@ -287,8 +288,13 @@ Task UIAsk::CountDown()
         mIVNumBack->SetColor(DwpoColor::GetColor(COLOR_TIME_START));
     if (mIVNumTwo)
         mIVNumTwo->GetNode()->SetActive(true);
-    mTime = COUNT_DOWN_SECONDS;
+    // The reader may ask for more time (the clock shows two digits) or none:
+    // then the clock stands still.
+    const float seconds = ReadingPrefs::ChoiceSeconds(static_cast<float>(COUNT_DOWN_SECONDS));
+    mTime = seconds <= 0 ? COUNT_DOWN_SECONDS : std::min(MAX_SHOWN_SECONDS, static_cast<int>(seconds));
     ShowTime(mTime);
+    if (seconds <= 0)
+        co_return;
     // Seconds are counted against a deadline, so frames that end a little
     // after a second do not add up over the scene.
     double next = engine::Time::time;

@@ -34,6 +34,8 @@ public:
     static constexpr int STONE_COUNT = 6;
     static constexpr int COMMIT_TYPE_ASK = 10;
     static constexpr int COUNT_DOWN_SECONDS = 50;
+    // The clock shows two digits.
+    static constexpr int MAX_SHOWN_SECONDS = 99;
     // Stones wait this long before they can be picked, so a tap meant for
     // the text that ended does not land on one.
     static constexpr double OPEN_CLICK_DELAY = 1.0;

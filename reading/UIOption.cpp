@@ -24,6 +24,7 @@
 #include "reading/BtnTriggerHelper.h"
 #include "reading/BtnTxtHelper.h"
 #include "reading/OptionCountDown.h"
+#include "story/ReadingPrefs.h"
 #include "reading/ToggleImageHelper.h"
 #include "reading/ToggleTriggerHelper.h"
 #include "story/StoryEnums.h"
@@ -125,14 +126,16 @@ void UIOption::DOShowOption(const std::vector<int>& greyedIds)
 
     // A partner choice (who goes with the lead) is a single choice.
     if (mOptype == kSingle || mOptype == kPartner || mOptype == kRetry) {
-        if (mConInfo.optime <= 0) {
+        // The reader may ask for more time on timed choices, or none at all.
+        const float seconds = mConInfo.optime > 0 ? ReadingPrefs::ChoiceSeconds(static_cast<float>(mConInfo.optime)) : 0.0f;
+        if (seconds <= 0) {
             if (mPanelCountDown)
                 mPanelCountDown->SetActive(false);
         } else {
             if (mPanelCountDown)
                 mPanelCountDown->SetActive(true);
             if (mCountDownHelper)
-                mCountDownHelper->StartCountDown(static_cast<float>(mConInfo.optime), [this] { DOCountDownFinish(); });
+                mCountDownHelper->StartCountDown(seconds, [this] { DOCountDownFinish(); });
         }
         if (mBtnSure)
             mBtnSure->GetNode()->SetActive(false);

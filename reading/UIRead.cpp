@@ -10,6 +10,7 @@
 #include "engine/media/Texture.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -20,6 +21,7 @@
 #include "framework/ManagerBase.h"
 #include "framework/MsgIds.h"
 #include "framework/MsgRecords.h"
+#include "framework/PanelStack.h"
 #include "framework/StoryMsgRecords.h"
 #include "framework/UIParticleSystem.h"
 #include "framework/UIPictures.h"
@@ -33,6 +35,7 @@
 #include "startup/GlobalGameConfig.h"
 #include "story/GamePrefs.h"
 #include "story/QznUtils.h"
+#include "story/ReadingPrefs.h"
 #include "story/StoryEnums.h"
 
 namespace {
@@ -59,25 +62,14 @@ void UIRead::Start()
         // Installing the UI system clears the key listeners, so it must be in
         // place before ours is added rather than installed lazily afterwards.
         engine::UISystem::Instance().EnsureInstalled();
-        // Space and Enter read on like a tap, but only while the screen is up:
-        // the panel stays alive when hidden and must not eat keys meant for others.
-        // A and F switch automatic and fast reading, as their buttons do.
-        mKeyListener = engine::EventSystem::Instance().AddKeyListener([this](const engine::KeyEventData& key) {
-            if (!ISDisplay() || key.modifiers != engine::MOD_NONE)
-                return false;
-            switch (key.key) {
-            case engine::eKey::Space:
-            case engine::eKey::Enter:
-                // A key is a tap on the text area: refused while the area is
-                // switched off (a server answer is awaited).
-                if (!mBtnNext || mBtnNext->IsInteractable())
-                    OnNextClick();
-                return true;
-            case engine::eKey::A: OnAutoClick(); return true;
-            case engine::eKey::F: OnFastClick(); return true;
-            default: return false;
-            }
-        });
+        // Space and Enter read on like a tap, but only while the screen is up
+        // and no panel is shown over it: the panel stays alive when hidden
+        // and must not eat keys meant for others. A and F (and Tab) switch
+        // automatic and fast reading, as their buttons do; Ctrl held reads
+        // fast while it is held, H held hides the text panel.
+        auto& events = engine::EventSystem::Instance();
+        mKeyListener = events.AddKeyListener([this](const engine::KeyEventData& key) { return OnReadingKey(key); });
+        mKeyUpListener = events.AddKeyUpListener([this](const engine::KeyEventData& key) { OnReadingKeyUp(key); });
     }
     if (mIVAsideBack && !mAsideAnimator)
         mAsideAnimator = mIVAsideBack->GetNode()->GetComponent<UIFadeAnimator>();
@@ -91,6 +83,10 @@ void UIRead::OnDestroy()
     if (mKeyListener >= 0) {
         engine::EventSystem::Instance().RemoveKeyListener(mKeyListener);
         mKeyListener = -1;
+    }
+    if (mKeyUpListener >= 0) {
+        engine::EventSystem::Instance().RemoveKeyUpListener(mKeyUpListener);
+        mKeyUpListener = -1;
     }
     StopNextPulse();
     StopShake();
@@ -289,6 +285,87 @@ void UIRead::OnAutoClick()
     ChangeReadState(mReadState == eReadingState::Normal ? eReadingState::Auto : eReadingState::Normal);
 }
 
+bool UIRead::KeysBlocked() const
+{
+    // The title card of a chapter is a panel of its own over the text.
+    return !ISDisplay() || PanelStack::Covered(GetNode()) || (mChapterSplash && mChapterSplash->Running());
+}
+
+bool UIRead::OnReadingKey(const engine::KeyEventData& key)
+{
+    if (KeysBlocked())
+        return false;
+    const bool plain = key.modifiers == engine::MOD_NONE;
+    switch (key.key) {
+    case engine::eKey::Space:
+    case engine::eKey::Enter:
+        if (!plain)
+            return false;
+        // A key is a tap on the text area: refused while the area is
+        // switched off (a server answer is awaited).
+        if (!mBtnNext || mBtnNext->IsInteractable())
+            OnNextClick();
+        return true;
+    case engine::eKey::A:
+        if (!plain)
+            return false;
+        if (!key.repeat)
+            OnAutoClick();
+        return true;
+    case engine::eKey::F:
+    case engine::eKey::Tab:
+        if (!plain)
+            return false;
+        if (!key.repeat)
+            OnFastClick();
+        return true;
+    case engine::eKey::Ctrl:
+        if (!key.repeat && mReadState != eReadingState::Fast) {
+            mFastWhileHeld = true;
+            ChangeReadState(eReadingState::Fast);
+        }
+        return true;
+    case engine::eKey::H:
+        if (!plain)
+            return false;
+        SetTextHidden(true);
+        return true;
+    default: return false;
+    }
+}
+
+void UIRead::OnReadingKeyUp(const engine::KeyEventData& key)
+{
+    // Releases always count: a panel opened while the key was held must not
+    // leave fast reading on or the text hidden.
+    switch (key.key) {
+    case engine::eKey::Ctrl:
+        if (mFastWhileHeld && mReadState == eReadingState::Fast)
+            ChangeReadState(eReadingState::Normal);
+        mFastWhileHeld = false;
+        break;
+    case engine::eKey::H: SetTextHidden(false); break;
+    default: break;
+    }
+}
+
+void UIRead::SetTextHidden(bool hidden)
+{
+    if (!mPanelCont || hidden == mTextHidden)
+        return;
+    mTextHidden = hidden;
+    auto* group = mPanelCont->GetComponent<engine::CanvasGroup>();
+    if (!group)
+        group = mPanelCont->AddComponent<engine::CanvasGroup>();
+    group->SetAlpha(hidden ? 0.0f : 1.0f);
+    engine::Node::MarkSceneDirty();
+}
+
+bool UIRead::StopsFastAt(const JConInfo& con) const
+{
+    return mReadState == eReadingState::Fast && IsNodeRead && !ReadingPrefs::SkipUnread() && !IsNodeRead(con);
+}
+
 void UIRead::DoBtnDialogClick()
 {
     CancelAutoNext();
@@ -485,13 +562,17 @@ void UIRead::DoReadingContent(const JConInfo& con, std::function<void()> playRes
         break;
     case eConType::Reasoning21:
         ChangeNextState(eNextState::STATE_REPEAT);
+        ReadLine(con);
         ShowDialog(con, std::move(playRes));
         break;
     case eConType::Aside0:
     case eConType::Dialogue1:
     case eConType::Waiting20:
     case eConType::Answer200:
-    case eConType::Reply201: ShowDialog(con, std::move(playRes)); break;
+    case eConType::Reply201:
+        ReadLine(con);
+        ShowDialog(con, std::move(playRes));
+        break;
     case eConType::BranchPoint100:
     case eConType::Property103: HoldNextState(eNextState::STATE_REPEAT); break;
     default:
@@ -500,12 +581,25 @@ void UIRead::DoReadingContent(const JConInfo& con, std::function<void()> playRes
         // goes on alone or reading would stop here.
         if (mReadState == eReadingState::Auto) {
             CancelAutoNext();
-            mAutoNext = Invoke([this] { mAutoNext = 0; SendNext(); }, AUTO_SECONDS_PER_TEN_CHARS);
+            mAutoNext = Invoke([this] { mAutoNext = 0; SendNext(); }, static_cast<double>(ReadingPrefs::AutoDelay()));
         } else if (mReadState == eReadingState::Fast) {
             SendNext();
         }
         break;
     }
+}
+
+void UIRead::ReadLine(const JConInfo& con)
+{
+    // Fast reading stops at the first line never read (unless the reader
+    // skips those too): the line is read as in normal reading.
+    if (StopsFastAt(con)) {
+        engine::Log::Info("快进停在未读内容：" + std::to_string(con.conid));
+        mFastWhileHeld = false;
+        ChangeReadState(eReadingState::Normal);
+    }
+    if (MarkNodeRead)
+        MarkNodeRead(con);
 }
 
 void UIRead::ShowDialog(const JConInfo& con, std::function<void()> playRes)
@@ -617,7 +711,8 @@ void UIRead::TypeText(const JConInfo& con)
     mCurrConText = con.ShowText.empty() ? QznUtils::ConverRichText(con.Cont()) : con.ShowText;
     int length = con.TextLength > 0 ? con.TextLength : QznUtils::CaculateDilogLength(mCurrConText);
     float duration = mReadState == eReadingState::Fast ? FAST_TEXT_SECONDS
-                                                       : static_cast<float>(length) * Constant::DURATION_ONE_TEXT / 1000.0f;
+        : ReadingPrefs::InstantText()                  ? 0.0f
+                                                       : static_cast<float>(length) * ReadingPrefs::SecondsPerChar();
     if (mIVNext)
         mIVNext->GetNode()->SetActive(false);
     // A line on a plain white or black screen is typed there, over nothing.
@@ -732,7 +827,7 @@ void UIRead::OnTextPlayComplete(const JConInfo& con)
         // With a voice the end of the voice reads on instead, unless it has
         // ended already (or never was).
         if (con.voices.empty() || mVoiceEnded) {
-            double delay = (con.TextLength / 10 + 1) * AUTO_SECONDS_PER_TEN_CHARS;
+            double delay = (con.TextLength / 10 + 1) * static_cast<double>(ReadingPrefs::AutoDelay());
             CancelAutoNext();
             mAutoNext = Invoke([this] { mAutoNext = 0; SendNext(); }, delay);
         }

@@ -12,6 +12,7 @@
 #include "story/ContentRecords.h"
 
 namespace engine {
+struct KeyEventData;
 class Button;
 class Image;
 class Label;
@@ -107,6 +108,10 @@ public:
     std::string mPreBGPath;
     // Real time of the last accepted tap.
     double mClickTime = -1000;
+    // Whether the reader has read a line before, and marking it read; unset,
+    // every line counts as read (a run without a reader).
+    std::function<bool(const JConInfo&)> IsNodeRead;
+    std::function<void(const JConInfo&)> MarkNodeRead;
 
     void Start() override;
     void Update() override;
@@ -138,6 +143,16 @@ public:
     void OnNextClick();
     void OnFastClick();
     void OnAutoClick();
+    // The reading keys, as the event system hands them.
+    bool OnReadingKey(const engine::KeyEventData& key);
+    void OnReadingKeyUp(const engine::KeyEventData& key);
+    // Not displayed, a panel shown over the screen, or the title card up: the keys are not ours.
+    bool KeysBlocked() const;
+    // The text panel hidden while H is held.
+    void SetTextHidden(bool hidden);
+    bool TextHidden() const { return mTextHidden; }
+    // Fast reading reaching a line never read stops there.
+    bool StopsFastAt(const JConInfo& con) const;
 
     void DoReadingContent(const JConInfo& con, std::function<void()> playRes);
     void ChangeBGTexture(std::shared_ptr<engine::Texture> texture, const std::string& name);
@@ -162,6 +177,8 @@ private:
     void FitTextWidth();
     void DoHideRead();
     void ShowDialog(const JConInfo& con, std::function<void()> playRes);
+    // A line of text arrives: fast reading may stop at it, then it counts as read.
+    void ReadLine(const JConInfo& con);
     void ShowDialogTip(const JConInfo& con);
     void TypeText(const JConInfo& con);
     void ShowBackScene(const JConInfo& con);
@@ -203,6 +220,10 @@ private:
     uint64_t mBGGeneration = 0;
     // Handle of our key listener; -1 while none is added.
     int mKeyListener = -1;
+    int mKeyUpListener = -1;
+    // Fast reading is on because Ctrl is held; its release ends it.
+    bool mFastWhileHeld = false;
+    bool mTextHidden = false;
     bool mPulsing = false;
     // The arrow's pulse steps at the ambient rate: time into the pulse, and
     // time gathered since its last step.

@@ -442,6 +442,11 @@ engine::Vec2 UIDialy::LogItemSize(int index)
     return { LOG_ITEM_WIDTH, mItemLogHelper->GetHeight(con->type) + LOG_ITEM_SPACING };
 }
 
+bool UIDialy::LogAtEnd() const
+{
+    return ISDisplay() && mPanelLog && mPanelLog->ActiveInHierarchy() && mScrollView && mScrollView->AtVerticalEnd();
+}
+
 void UIDialy::OnLogDragEndAtTop()
 {
     if (mScrollView && mScrollView->VerticalNormalizedPosition() < 1)

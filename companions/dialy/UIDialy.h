@@ -92,6 +92,8 @@ public:
     void UpdateLogView(int index = -1);
     engine::Vec2 LogItemSize(int index);
     void OnLogDragEndAtTop();
+    // The log tab is up and shows its last line (the wheel down there closes the diary).
+    bool LogAtEnd() const;
 
     // Whether continuing after section `chapterid` needs an advertisement,
     // from the sections already let through ("c_list"); a free pass is

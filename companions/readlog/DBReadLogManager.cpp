@@ -162,3 +162,13 @@ int DBReadLogManager::DeleteLog(bool delAll)
     }
     return mDb->ExecuteCommandInt(sql, values);
 }
+
+bool DBReadLogManager::HasRead(int conid)
+{
+    if (!mDb)
+        return false;
+    std::string sql = std::string("SELECT 1 FROM ") + TABLE_NAME_READ_LOG + " WHERE uid=? AND novelid=? AND conid=? LIMIT 1";
+    auto reader = mDb->ExecuteCommand(sql,
+        { static_cast<int64_t>(DwpoUtils::GetUserID()), static_cast<int64_t>(NOVEL_ID), static_cast<int64_t>(conid) });
+    return reader && !reader->rows.empty();
+}

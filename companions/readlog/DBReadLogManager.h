@@ -38,4 +38,6 @@ public:
     std::vector<JReadLog> FindData(bool needCont);
     void DOGetLogList(MsgBase& msg);
     int DeleteLog(bool delAll);
+    // Whether the signed-in reader has read node `conid` (a row for it is kept).
+    bool HasRead(int conid);
 };

@@ -79,6 +79,10 @@ void EventSystem::Reset()
     mPress = mClickTarget = mDrag = mSelected = nullptr;
     mDragging = mPointerDown = mEligibleForClick = false;
     mKeyListeners.clear();
+    mKeyUpListeners.clear();
+    mScrollListeners.clear();
+    mSecondaryListeners.clear();
+    mHeldKeys.clear();
 }
 
 void EventSystem::Forget(Node* node)
@@ -116,12 +120,25 @@ void EventSystem::InjectScroll(Vec2 screen, Vec2 wheelDelta)
     in.delta = wheelDelta;
     mQueue.push_back(in);
 }
-void EventSystem::InjectKey(eKey key, int modifiers)
+void EventSystem::InjectKey(eKey key, int modifiers, bool repeat)
 {
     Input in { Input::Kind::Key };
     in.key = key;
     in.modifiers = modifiers;
+    in.repeat = repeat;
     mQueue.push_back(in);
+}
+void EventSystem::InjectKeyUp(eKey key, int modifiers)
+{
+    Input in { Input::Kind::KeyUp };
+    in.key = key;
+    in.modifiers = modifiers;
+    mQueue.push_back(in);
+}
+void EventSystem::ReleaseAllKeys()
+{
+    for (eKey key : mHeldKeys)
+        InjectKeyUp(key);
 }
 void EventSystem::InjectText(const std::string& utf8)
 {
@@ -180,6 +197,44 @@ void EventSystem::RemoveKeyListener(int handle)
     std::erase_if(mKeyListeners, [handle](const KeyListener& l) { return l.handle == handle; });
 }
 
+int EventSystem::AddKeyUpListener(std::function<void(const KeyEventData&)> listener)
+{
+    int handle = mNextListener++;
+    mKeyUpListeners.push_back({ handle, std::move(listener) });
+    return handle;
+}
+
+void EventSystem::RemoveKeyUpListener(int handle)
+{
+    std::erase_if(mKeyUpListeners, [handle](const KeyUpListener& l) { return l.handle == handle; });
+}
+
+bool EventSystem::IsKeyHeld(eKey key) const { return std::find(mHeldKeys.begin(), mHeldKeys.end(), key) != mHeldKeys.end(); }
+
+int EventSystem::AddScrollListener(std::function<bool(const PointerEventData&)> listener)
+{
+    int handle = mNextListener++;
+    mScrollListeners.push_back({ handle, std::move(listener) });
+    return handle;
+}
+
+void EventSystem::RemoveScrollListener(int handle)
+{
+    std::erase_if(mScrollListeners, [handle](const PointerListener& l) { return l.handle == handle; });
+}
+
+int EventSystem::AddSecondaryClickListener(std::function<bool(const PointerEventData&)> listener)
+{
+    int handle = mNextListener++;
+    mSecondaryListeners.push_back({ handle, std::move(listener) });
+    return handle;
+}
+
+void EventSystem::RemoveSecondaryClickListener(int handle)
+{
+    std::erase_if(mSecondaryListeners, [handle](const PointerListener& l) { return l.handle == handle; });
+}
+
 void EventSystem::ProcessInput()
 {
     if (mQueue.empty())
@@ -195,6 +250,7 @@ void EventSystem::ProcessInput()
         case Input::Kind::Up: HandleUp(in); break;
         case Input::Kind::Scroll: HandleScroll(in); break;
         case Input::Kind::Key: HandleKey(in); break;
+        case Input::Kind::KeyUp: HandleKeyUp(in); break;
         case Input::Kind::Text:
             Execute<ITextInputHandler>(mSelected, [&](ITextInputHandler* h) { h->OnTextInput(in.text); });
             break;
@@ -305,6 +361,12 @@ void EventSystem::HandleUp(const Input& in)
         Execute<IPointerClickHandler>(clickTarget, [&](IPointerClickHandler* h) { h->OnPointerClick(e); });
     if (dragging && drag)
         Execute<IEndDragHandler>(FindHandlerNode<IEndDragHandler>(drag), [&](IEndDragHandler* h) { h->OnEndDrag(e); });
+    if (in.button != ePointerButton::Left && !dragging) {
+        auto listeners = mSecondaryListeners;
+        for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+            if (it->fn && it->fn(e))
+                break;
+    }
 }
 
 void EventSystem::HandleScroll(const Input& in)
@@ -312,13 +374,32 @@ void EventSystem::HandleScroll(const Input& in)
     PointerEventData e;
     e.position = in.position;
     e.scrollDelta = in.delta;
+    {
+        auto listeners = mScrollListeners;
+        for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+            if (it->fn && it->fn(e))
+                return;
+    }
     Node* target = FindHandlerNode<IScrollHandler>(HitNode(in.position));
     Execute<IScrollHandler>(target, [&](IScrollHandler* h) { h->OnScroll(e); });
 }
 
+void EventSystem::HandleKeyUp(const Input& in)
+{
+    std::erase(mHeldKeys, in.key);
+    KeyEventData e { in.key, in.modifiers };
+    auto listeners = mKeyUpListeners;
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+        if (it->fn)
+            it->fn(e);
+}
+
 void EventSystem::HandleKey(const Input& in)
 {
+    if (!IsKeyHeld(in.key))
+        mHeldKeys.push_back(in.key);
     KeyEventData e { in.key, in.modifiers };
+    e.repeat = in.repeat;
     if (mSelected) {
         bool taken = false;
         Execute<ITextInputHandler>(mSelected, [&](ITextInputHandler* h) { taken = h->OnKey(e) || taken; });

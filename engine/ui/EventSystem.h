@@ -39,7 +39,10 @@ public:
     void InjectPointerDown(Vec2 screen, ePointerButton button = ePointerButton::Left);
     void InjectPointerUp(Vec2 screen, ePointerButton button = ePointerButton::Left);
     void InjectScroll(Vec2 screen, Vec2 wheelDelta);
-    void InjectKey(eKey key, int modifiers = MOD_NONE);
+    void InjectKey(eKey key, int modifiers = MOD_NONE, bool repeat = false);
+    void InjectKeyUp(eKey key, int modifiers = MOD_NONE);
+    // Lets go of every held key (the window lost the keyboard): each gets its key-up.
+    void ReleaseAllKeys();
     void InjectText(const std::string& utf8);
     void InjectComposition(const std::string& utf8, int cursor);
     // Down and up at one point.
@@ -57,6 +60,17 @@ public:
     // --- global keys: called for keys no selected object took; return true to take it ---
     int AddKeyListener(std::function<bool(const KeyEventData&)> listener);
     void RemoveKeyListener(int handle);
+    // Key releases, every listener hears each one (newest first).
+    int AddKeyUpListener(std::function<void(const KeyEventData&)> listener);
+    void RemoveKeyUpListener(int handle);
+    // Whether a key is down now (between its press and its release, as handled).
+    bool IsKeyHeld(eKey key) const;
+    // Wheel input before any widget sees it: a listener that returns true takes it.
+    int AddScrollListener(std::function<bool(const PointerEventData&)> listener);
+    void RemoveScrollListener(int handle);
+    // Releases of the right and middle buttons (widgets click on the left one only).
+    int AddSecondaryClickListener(std::function<bool(const PointerEventData&)> listener);
+    void RemoveSecondaryClickListener(int handle);
 
     // Pixels a press must move before it becomes a drag.
     float dragThreshold = 10;
@@ -78,12 +92,13 @@ public:
 private:
     EventSystem() = default;
     struct Input {
-        enum class Kind { Move, Down, Up, Scroll, Key, Text, Composition } kind;
+        enum class Kind { Move, Down, Up, Scroll, Key, KeyUp, Text, Composition } kind;
         Vec2 position;
         Vec2 delta;
         ePointerButton button = ePointerButton::Left;
         eKey key = eKey::Unknown;
         int modifiers = 0;
+        bool repeat = false;
         std::string text;
         int cursor = 0;
     };
@@ -92,6 +107,7 @@ private:
     void HandleUp(const Input& in);
     void HandleScroll(const Input& in);
     void HandleKey(const Input& in);
+    void HandleKeyUp(const Input& in);
     void UpdateHover(Node* hit, PointerEventData& e);
 
     std::deque<Input> mQueue;
@@ -110,6 +126,18 @@ private:
         std::function<bool(const KeyEventData&)> fn;
     };
     std::vector<KeyListener> mKeyListeners;
+    struct KeyUpListener {
+        int handle;
+        std::function<void(const KeyEventData&)> fn;
+    };
+    std::vector<KeyUpListener> mKeyUpListeners;
+    struct PointerListener {
+        int handle;
+        std::function<bool(const PointerEventData&)> fn;
+    };
+    std::vector<PointerListener> mScrollListeners;
+    std::vector<PointerListener> mSecondaryListeners;
+    std::vector<eKey> mHeldKeys;
     int mNextListener = 1;
     ITextInputHost* mHost = nullptr;
 };

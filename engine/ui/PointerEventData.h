@@ -40,9 +40,14 @@ enum class eKey {
     Home,
     End,
     Tab,
+    PageUp,
+    PageDown,
+    F11,
+    Ctrl, // either Ctrl key on its own (held for fast reading)
     A,
     C,
     F,
+    H,
     V,
     X,
 };
@@ -53,6 +58,8 @@ struct KeyEventData {
     eKey key = eKey::Unknown;
     int modifiers = MOD_NONE;
     bool used = false;
+    // The system repeats a held key; toggles ignore the repeats.
+    bool repeat = false;
 };
 
 } // namespace engine

@@ -140,6 +140,12 @@ Vec2 ScrollRect::NormalizedPosition()
     return { axis(c.x, c.width, v.x, v.width), axis(c.y, c.height, v.y, v.height) };
 }
 
+bool ScrollRect::AtVerticalEnd()
+{
+    Rect c = ContentBounds(), v = ViewBounds();
+    return c.height <= v.height + 0.5f || NormalizedPosition().y <= 0.001f;
+}
+
 void ScrollRect::SetHorizontalNormalizedPosition(float x)
 {
     Rect c = ContentBounds(), v = ViewBounds();

@@ -36,6 +36,8 @@ public:
     float HorizontalNormalizedPosition() { return NormalizedPosition().x; }
     void SetHorizontalNormalizedPosition(float x);
     float VerticalNormalizedPosition() { return NormalizedPosition().y; }
+    // Nothing more to see below: the content's foot is in view, or it fits whole.
+    bool AtVerticalEnd();
     void SetVerticalNormalizedPosition(float y);
     Vec2 Velocity() const { return mVelocity; }
     void StopMovement() { mVelocity = {}; }

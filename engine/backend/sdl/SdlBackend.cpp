@@ -34,6 +34,12 @@ namespace {
         case SDLK_HOME: return eKey::Home;
         case SDLK_END: return eKey::End;
         case SDLK_TAB: return eKey::Tab;
+        case SDLK_PAGEUP: return eKey::PageUp;
+        case SDLK_PAGEDOWN: return eKey::PageDown;
+        case SDLK_F11: return eKey::F11;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return eKey::Ctrl;
+        case SDLK_h: return eKey::H;
         case SDLK_a: return eKey::A;
         case SDLK_c: return eKey::C;
         case SDLK_f: return eKey::F;
@@ -356,6 +362,9 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             UpdateScreenSize();
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && mUI) {
             mUI->InvalidateAll(); // the system may have lost what was on screen
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // Keys held when another window takes the keyboard never see their release.
+            events.ReleaseAllKeys();
         } else if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
             mHidden = true;
         } else if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED) {
@@ -381,7 +390,11 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
     }
     case SDL_KEYDOWN:
         if (eKey k = MapKey(e.key.keysym.sym); k != eKey::Unknown)
-            events.InjectKey(k, MapModifiers(e.key.keysym.mod));
+            events.InjectKey(k, MapModifiers(e.key.keysym.mod), e.key.repeat != 0);
+        break;
+    case SDL_KEYUP:
+        if (eKey k = MapKey(e.key.keysym.sym); k != eKey::Unknown)
+            events.InjectKeyUp(k, MapModifiers(e.key.keysym.mod));
         break;
     case SDL_TEXTINPUT: events.InjectText(e.text.text); break;
     case SDL_TEXTEDITING: events.InjectComposition(e.edit.text, e.edit.start); break;
@@ -398,6 +411,25 @@ void SdlBackend::StartTextInput(Rect screenRect)
 }
 
 void SdlBackend::StopTextInput() { SDL_StopTextInput(); }
+
+bool SdlBackend::IsFullscreen() const
+{
+    return mWindow && (SDL_GetWindowFlags(mWindow) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+bool SdlBackend::SetFullscreen(bool on)
+{
+    if (!mWindow)
+        return false;
+    if (SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(std::string("cannot change full screen: ") + SDL_GetError());
+        return false;
+    }
+    UpdateScreenSize();
+    if (mUI)
+        mUI->InvalidateAll();
+    return true;
+}
 
 std::string SdlBackend::GetClipboardText()
 {

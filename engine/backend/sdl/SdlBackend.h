@@ -71,6 +71,10 @@ public:
     // What the window shows now (the kept picture of it).
     std::shared_ptr<Texture> Screenshot();
 
+    // Desktop-sized and borderless, or back to a window; false when the system refuses.
+    bool SetFullscreen(bool on);
+    bool IsFullscreen() const;
+
     void StartTextInput(Rect screenRect) override;
     void StopTextInput() override;
     std::string GetClipboardText() override;
