@@ -35,6 +35,7 @@
 #include "companions/store/UIStoreNew.h"
 
 #include "engine/core/Node.h"
+#include "engine/media/AudioMixer.h"
 #include "engine/ui/Canvas.h"
 #include "framework/LogicBaseThread.h"
 #include "framework/MsgCenter.h"
@@ -65,6 +66,7 @@
 #include "reading/UIOption.h"
 #include "reading/UIEffect.h"
 #include "reading/ReaderInput.h"
+#include "story/ReadingPrefs.h"
 #include "reading/UIEffectAddon.h"
 #include "reading/UIRead.h"
 #include "reading/UIShowWhiteBlack.h"
@@ -212,6 +214,8 @@ void ClientScene::Build(const ClientOptions& options)
     UINotchBase::HasNotch = [] { return Bridge::HasNotch(); };
     LogicEntry::SkipIntro = options.skipIntro;
     LogicRead::SkipTitleCards = options.skipIntro;
+    // A reader who logged in once is not asked again at the next start.
+    GlobalGameConfig::KeepLogin = true;
 
     // The root and its managers come first: every component registers with them.
     Node* root = Node::Create("MsgCenter");
@@ -240,6 +244,7 @@ void ClientScene::Build(const ClientOptions& options)
     audio->AddComponent<AudioBGMPlayer>();
     auto* effects = audio->AddComponent<AudioEffectPlayer>();
     audio->AddComponent<AudioVoicePlayer>();
+    engine::AudioMixer::Instance().SetMasterVolume(ReadingPrefs::MasterVolume());
 
     gCanvas = Node::Create("Canvas");
     gCanvas->Rect().Stretch();

@@ -24,8 +24,12 @@ void HeadlessReader::AnalysisMsg(MsgBase& msg)
 {
     switch (msg.MsgId) {
     case ChannelUI::UIShowLogin:
-        if (msg.ISShow() && !mAccountFile.empty())
+        // At a window the account is used once, for the first start; after
+        // the reader logs out the panel is theirs.
+        if (msg.ISShow() && !mAccountFile.empty() && (mAutoplay || !mLoggedInOnce)) {
+            mLoggedInOnce = true;
             DelayOneFrame([this] { LogIn(); });
+        }
         break;
     case ChannelUI::UIShowMenuControl: {
         const auto& novel = msg.As<MsgData<JNovelInfo>>().data;

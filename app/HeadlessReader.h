@@ -23,6 +23,7 @@ public:
 
 private:
     void LogIn();
+    bool mLoggedInOnce = false;
     // "继续阅读" continues where the last run left off; a run that reached an
     // ending (or a new reader) starts from the beginning.
     void StartReading(bool continuing = false);

@@ -50,7 +50,8 @@ Status GlobalGameConfig::InitData()
         auto parsed = text ? engine::json::Parse<ConfigData>(text.Value()) : engine::Result<ConfigData>::Fail(text.Error());
         if (parsed) {
             mConfigData = std::move(parsed.Value());
-            mConfigData.UserInfo.reset(); // a run always starts logged out
+            if (!KeepLogin)
+                mConfigData.UserInfo.reset(); // a run starts logged out
         } else {
             Log::Error("配置文件无法读取,已重建:" + parsed.Error() + ",路径：" + path);
             fs::copy_file(path, path + ".damaged", fs::copy_options::overwrite_existing, ec);

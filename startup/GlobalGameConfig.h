@@ -25,12 +25,17 @@ public:
     ConfigData mConfigData;
     JGameDataMaps mResData;
     bool IsDlc = false;
+    // The reader stays logged in across starts: the stored login is kept
+    // until the server refuses its token or the reader logs out (the
+    // desktop's scene sets it). Off, a run starts logged out.
+    static inline bool KeepLogin = false;
     eLanguage Language = eLanguage::ChineseSimplified;
 
     // "EN", "CS", "CT"; an unknown language logs and yields empty text.
     static std::string LanguageTxt(eLanguage language);
 
-    // Loads "config.json" (or writes a new one), starts logged out, then loads
+    // Loads "config.json" (or writes a new one), starts logged out unless the
+    // login is kept, then loads
     // the game data. A configuration that is not JSON is put aside as
     // "config.json.damaged" and replaced by a new one, so start-up goes on
     // and takes the packaged versions again.

@@ -46,20 +46,32 @@ void LogicMainMenu::AnalysisMsg(MsgBase& msg)
     }
 }
 
+bool LogicMainMenu::StoredLoginKept() { return GlobalGameConfig::KeepLogin || IsOfficialChannel(); }
+
 void LogicMainMenu::OnDestroy()
 {
     // Outside the official channel the platform logs in afresh at every start.
-    if (!IsOfficialChannel())
+    if (!StoredLoginKept())
         GlobalGameConfig::Instance().Logout();
     LogicBridgeBase::OnDestroy();
 }
 
 void LogicMainMenu::Login()
 {
-    if (!IsOfficialChannel() || !GlobalGameConfig::Instance().IsLogin())
+    if (!StoredLoginKept() || !GlobalGameConfig::Instance().IsLogin())
         Bridge::Login();
     else
         DOGetNovelInfo();
+}
+
+void LogicMainMenu::LoginAgain(const std::string& why)
+{
+    engine::Log::Warning("登录已失效：" + why);
+    ShowToast(why, eToastIconType::TYPE_WRONG, 2);
+    GlobalGameConfig::Instance().Logout();
+    if (mUI)
+        mUI->ChangeLoginState();
+    Bridge::Login();
 }
 
 void LogicMainMenu::LoginSuc(const PUserInfo& info)
@@ -103,9 +115,14 @@ void LogicMainMenu::DOGetNovelInfo()
 {
     auto alive = AliveToken();
     NetCommands::NovelInfo()
-        .OnFail([this, alive](const std::string& error) {
+        .OnFail([this, alive](const std::string& error, int code) {
             if (alive.expired())
                 return;
+            // A stored login the server no longer takes cannot be retried: the reader logs in again.
+            if (code == CODE_LOGIN_EXPIRED) {
+                LoginAgain(error);
+                return;
+            }
             // Without the novel the menu has nothing to offer: retry is the only way on.
             auto dialog = std::make_shared<MsgUIDialog>();
             dialog->ShowText = "获取数据失败:" + error + "，点击重试";
@@ -164,6 +181,10 @@ void LogicMainMenu::DoStartRead(MsgBase& msg)
         return;
     }
     std::string text = answer ? answer->msg : std::string();
+    if (answer && answer->code == CODE_LOGIN_EXPIRED) {
+        LoginAgain(text);
+        return;
+    }
     engine::Log::Error("开始阅读错误：" + text);
     ShowToast(DwpoString::START_READ_ERROR_TIP + text, eToastIconType::TYPE_WRONG, 2);
 }

@@ -17,7 +17,14 @@ public:
     // The channel whose stored login survives a restart.
     static constexpr const char* CHANNEL_OFFICIAL = "offical";
 
+    // The server's answer to a request whose login token it no longer takes.
+    static constexpr int CODE_LOGIN_EXPIRED = 1005;
+
     UIMainPanel* mUI = nullptr;
+
+    // Whether the stored login survives leaving the menu and the next start:
+    // on the official channel, and wherever the configuration keeps it.
+    static bool StoredLoginKept();
 
     // The analytics door (DwpoUmengAna), set by the client's scene: the
     // login's user and the store-page buttons' events.
@@ -33,6 +40,8 @@ public:
     void Login();
     void DOLogin(MsgBase& msg);
     void DOGetNovelInfo();
+    // The stored login was refused: forget it and ask the reader to log in.
+    void LoginAgain(const std::string& why);
     void DOShowNovelInfo(const JNovelInfo& info);
     void DoStartRead(MsgBase& msg);
 

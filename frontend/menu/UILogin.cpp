@@ -87,8 +87,9 @@ engine::InputField* MakeInput(engine::Node* parent, const char* name, const char
         label->raycastTarget = false;
         return label;
     };
-    field->textComponent = makeLabel("Text", DwpoColor::GetColor("#E8E1D0"));
-    auto* placeholder = makeLabel("Placeholder", DwpoColor::GetColor("#7A7466"));
+    // Dark ink on the field's light face, the hint a softer grey that still reads.
+    field->textComponent = makeLabel("Text", DwpoColor::GetColor(UILogin::TEXT_COLOR));
+    auto* placeholder = makeLabel("Placeholder", DwpoColor::GetColor(UILogin::HINT_COLOR));
     placeholder->SetText(hint);
     field->placeholder = placeholder;
     return field;

@@ -13,6 +13,9 @@ class InputField;
 class UILogin : public UIBase {
 public:
     static constexpr double CLICK_INTERVAL = 1.0;
+    // The typed text and the hint on the fields' light face.
+    static constexpr const char* TEXT_COLOR = "#1A1712";
+    static constexpr const char* HINT_COLOR = "#5E584C";
 
     engine::Button* mBtnLogin = nullptr;
     engine::InputField* mIFNumber = nullptr;

@@ -91,7 +91,8 @@ void UIMainPanel::Update()
 void UIMainPanel::OnDestroy()
 {
     mRoleTween.Kill();
-    GlobalGameConfig::Instance().Logout();
+    if (!GlobalGameConfig::KeepLogin)
+        GlobalGameConfig::Instance().Logout();
     UINotchBase::OnDestroy();
 }
 

@@ -1,13 +1,16 @@
 #include "frontend/setting/UISetting.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/media/AudioMixer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 #include "framework/DwpoString.h"
 #include "frontend/AudioRecords.h"
 #include "net/NetEnvironment.h"
@@ -18,6 +21,7 @@
 #include "startup/GlobalGameConfig.h"
 #include "story/Constant.h"
 #include "story/GamePrefs.h"
+#include "story/ReadingPrefs.h"
 
 namespace {
 
@@ -51,6 +55,7 @@ void UISetting::Awake()
 {
     UIBase::Awake();
     LoadVolumes();
+    LoadReadingSettings();
 }
 
 void UISetting::Start()
@@ -80,6 +85,103 @@ void UISetting::Start()
     slide(mSLMusic, eAudioSetType::TYPE_MUSIC);
     slide(mSLSound, eAudioSetType::TYPE_SOUND);
     slide(mSLVoice, eAudioSetType::TYPE_VOICE);
+    wire(mBtnReading, [this] { ShowReadingPage(true); });
+    wire(mBtnReadingClose, [this] { ShowReadingPage(false); });
+    wire(mBtnChoiceTime, [this] { OnChoiceTimeClick(); });
+    if (mSLTextSpeed)
+        mSLTextSpeed->onValueChanged.AddListener([this](float v) { OnTextSpeedChanged(v); });
+    if (mSLAutoDelay)
+        mSLAutoDelay->onValueChanged.AddListener([this](float v) { OnAutoDelayChanged(v); });
+    if (mSLMaster)
+        mSLMaster->onValueChanged.AddListener([this](float v) { OnMasterVolumeChanged(v); });
+    if (mTGSkipUnread)
+        mTGSkipUnread->onValueChanged.AddListener([this](bool on) { OnSkipUnreadChanged(on); });
+    if (mTGInstantText)
+        mTGInstantText->onValueChanged.AddListener([this](bool on) { OnInstantTextChanged(on); });
+}
+
+void UISetting::LoadReadingSettings()
+{
+    if (mSLTextSpeed)
+        mSLTextSpeed->SetValueWithoutNotify(static_cast<float>(ReadingPrefs::TextSpeed()));
+    if (mSLAutoDelay)
+        mSLAutoDelay->SetValueWithoutNotify(ReadingPrefs::AutoDelay());
+    if (mSLMaster)
+        mSLMaster->SetValueWithoutNotify(ReadingPrefs::MasterVolume());
+    if (mTGSkipUnread)
+        mTGSkipUnread->SetIsOnWithoutNotify(ReadingPrefs::SkipUnread());
+    if (mTGInstantText)
+        mTGInstantText->SetIsOnWithoutNotify(ReadingPrefs::InstantText());
+    if (mTVTextSpeed)
+        mTVTextSpeed->SetText(std::to_string(ReadingPrefs::TextSpeed()) + " 字/秒");
+    if (mTVAutoDelay) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f 秒/十字", static_cast<double>(ReadingPrefs::AutoDelay()));
+        mTVAutoDelay->SetText(text);
+    }
+    if (mTVChoiceTime)
+        mTVChoiceTime->SetText(ChoiceTimeText(static_cast<int>(ReadingPrefs::ChoiceTime())));
+    if (mTVKeys)
+        mTVKeys->SetText(KeyList());
+}
+
+const char* UISetting::KeyList()
+{
+    return "空格 / 回车：读下一句（正在显示时先显示完整）\n"
+           "A：自动阅读　　F / Tab：快进开关　　按住 Ctrl：快进\n"
+           "Esc / 右键：打开系统菜单，或关闭最上层的面板\n"
+           "滚轮向上 / Page Up：打开阅读记录；在记录末尾滚轮向下：关闭\n"
+           "按住 H：隐藏文字框　　F11 / Alt+回车：全屏开关";
+}
+
+const char* UISetting::ChoiceTimeText(int choiceTime)
+{
+    switch (static_cast<ReadingPrefs::eChoiceTime>(choiceTime)) {
+    case ReadingPrefs::eChoiceTime::MORE: return "限时选项：延长时间";
+    case ReadingPrefs::eChoiceTime::NONE: return "限时选项：不限时";
+    case ReadingPrefs::eChoiceTime::STORY: break;
+    }
+    return "限时选项：剧情时间";
+}
+
+void UISetting::ShowReadingPage(bool show)
+{
+    if (!mPanelReading)
+        return;
+    if (show)
+        LoadReadingSettings();
+    mPanelReading->SetActive(show);
+    engine::Node::MarkSceneDirty();
+}
+
+void UISetting::OnTextSpeedChanged(float charsPerSecond)
+{
+    ReadingPrefs::SetTextSpeed(static_cast<int>(std::lround(charsPerSecond)));
+    LoadReadingSettings();
+}
+
+void UISetting::OnAutoDelayChanged(float seconds)
+{
+    // Tenths of a second are enough to tell apart.
+    ReadingPrefs::SetAutoDelay(std::round(seconds * 10.0f) / 10.0f);
+    LoadReadingSettings();
+}
+
+void UISetting::OnMasterVolumeChanged(float value)
+{
+    ReadingPrefs::SetMasterVolume(value);
+    engine::AudioMixer::Instance().SetMasterVolume(ReadingPrefs::MasterVolume());
+}
+
+void UISetting::OnSkipUnreadChanged(bool on) { ReadingPrefs::SetSkipUnread(on); }
+
+void UISetting::OnInstantTextChanged(bool on) { ReadingPrefs::SetInstantText(on); }
+
+void UISetting::OnChoiceTimeClick()
+{
+    const int next = (static_cast<int>(ReadingPrefs::ChoiceTime()) + 1) % 3;
+    ReadingPrefs::SetChoiceTime(static_cast<ReadingPrefs::eChoiceTime>(next));
+    LoadReadingSettings();
 }
 
 void UISetting::LoadVolumes()
@@ -132,6 +234,8 @@ void UISetting::DoShow(const MsgSetting& msg)
     mStoreInfo = msg.StoreInfo;
     mConInfo = msg.ConInfo;
     LoadVolumes();
+    // Each opening starts on the main page.
+    ShowReadingPage(false);
     if (mTVVersion)
         mTVVersion->SetText(VersionText());
     Display();

@@ -7,6 +7,7 @@ class Button;
 class Label;
 class Node;
 class Slider;
+class Toggle;
 }
 
 // The settings panel: the three volumes, the account (copy the user id, log
@@ -43,6 +44,28 @@ public:
     engine::Node* mButtonRow = nullptr;  // the other buttons
     engine::Label* mTVVersion = nullptr;
 
+    // The reading page, opened over the frame by mBtnReading: text speed,
+    // automatic-reading delay, master volume, skipping lines never read,
+    // instant text, the time of timed choices, and the reader's keys.
+    engine::Button* mBtnReading = nullptr;
+    engine::Node* mPanelReading = nullptr;
+    engine::Button* mBtnReadingClose = nullptr;
+    engine::Slider* mSLTextSpeed = nullptr;  // characters a second
+    engine::Slider* mSLAutoDelay = nullptr;  // seconds per started ten characters
+    engine::Slider* mSLMaster = nullptr;     // 0..1
+    engine::Toggle* mTGSkipUnread = nullptr;
+    engine::Toggle* mTGInstantText = nullptr;
+    engine::Button* mBtnChoiceTime = nullptr; // goes round the story's time, more time, none
+    engine::Label* mTVTextSpeed = nullptr;
+    engine::Label* mTVAutoDelay = nullptr;
+    engine::Label* mTVChoiceTime = nullptr;
+    engine::Label* mTVKeys = nullptr;
+
+    // The reader's keys, as the page lists them.
+    static const char* KeyList();
+    // The text of the timed-choice button for a setting.
+    static const char* ChoiceTimeText(int choiceTime);
+
     int mIntoType = INTO_MENU;
     JReqStoreInfo mStoreInfo;
     JConInfo mConInfo;
@@ -60,6 +83,13 @@ public:
     void OnHomeClick();
     void OnQQGroupClick();
     void OnVolumeChanged(int type, float value);
+    void ShowReadingPage(bool show);
+    void OnTextSpeedChanged(float charsPerSecond);
+    void OnAutoDelayChanged(float seconds);
+    void OnMasterVolumeChanged(float value);
+    void OnSkipUnreadChanged(bool on);
+    void OnInstantTextChanged(bool on);
+    void OnChoiceTimeClick();
 
     // The version line: "V" + app version + "-" + version code + "-" +
     // resource-package version + "-" + data-package version.
@@ -77,6 +107,7 @@ private:
     void ConfirmDelete(int which);
     void DeleteAccount();
     void LoadVolumes();
+    void LoadReadingSettings();
     bool mWired = false;
     // Bumped at every opening, so a delayed step of an older opening does nothing.
     int mShowSerial = 0;
