@@ -60,8 +60,9 @@ void BuildReadingPage(engine::Node* node, UISetting* panel)
     using namespace UINodes;
     using namespace SettingPrefabParts;
     auto* page = MakeStretched("PanelReading", node);
-    MakeImage(MakeStretched("Mask", page), UIPictures::Get("Common/dim_mask"), true)->SetColor({ 0, 0, 0, 0.6f });
-    auto* frame = MakeNode("Frame", page, { 0.5f, 0.5f }, { 0, 0 }, { 1240, 900 });
+    // Darker than the settings' own mask: the page hides the settings under it.
+    MakeImage(MakeStretched("Mask", page), UIPictures::Get("Common/dim_mask"), true)->SetColor({ 0, 0, 0, 0.85f });
+    auto* frame = MakeNode("Frame", page, { 0.5f, 0.5f }, { 0, 0 }, { 1240, 820 });
     MakeImage(frame, UIPictures::Get("Common/panel_frame"), true)->SetType(engine::eImageType::Sliced);
     auto* title = MakeLabel("TVTitle", frame, { 0.5f, 1 }, { 0, -50 }, { 400, 60 }, 42);
     title->SetText("阅读与按键");
