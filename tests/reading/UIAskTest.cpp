@@ -27,7 +27,9 @@
 #include "reading/AskSliderHelper.h"
 #include "reading/LogicAsk.h"
 #include "reading/UIAsk.h"
+#include "engine/platform/Preferences.h"
 #include "startup/AppSettings.h"
+#include "story/ReadingPrefs.h"
 #include "story/StoryEnums.h"
 #include "tests/net/NetFixture.h"
 #include "tests/startup/update/UpdateFixture.h"
@@ -190,6 +192,34 @@ private:
     std::mutex mMutex;
     std::map<std::string, std::vector<std::string>> mAnswers;
 };
+
+TEST_F(UIAskTest, TheClockGivesTheTimeTheReaderAsksFor)
+{
+    struct Case {
+        ReadingPrefs::eChoiceTime time;
+        const char* afterASecond; // the clock a second after the scene opened
+        const char* afterAMinute;
+        bool fails; // the scene is lost when its time runs out
+    };
+    for (auto c : std::initializer_list<Case> {
+             // Twice the fifty seconds, as much as two digits show.
+             { ReadingPrefs::eChoiceTime::MORE, "98", "39", true },
+             { ReadingPrefs::eChoiceTime::NONE, "50", "50", false },
+         }) {
+        engine::Preferences::Instance().Close();
+        ReadingPrefs::SetChoiceTime(c.time);
+        ShowAndWait(Question(501, 3));
+        EXPECT_EQ(Clock(), c.afterASecond);
+        RunFor(59.0);
+        EXPECT_EQ(Clock(), c.afterAMinute);
+        EXPECT_FALSE(panel->TimeUp());
+        RunFor(45.0);
+        EXPECT_EQ(panel->TimeUp(), c.fails);
+        Stop();
+        RunFor(1.0);
+    }
+    engine::Preferences::Instance().Close();
+}
 
 } // namespace
 
