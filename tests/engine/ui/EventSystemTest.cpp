@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -174,4 +177,77 @@ TEST_F(EventSystemTest, DragStartingOnAButtonScrollsTheViewInsteadOfClicking)
     EXPECT_EQ(clicks, 0);
     EXPECT_GT(content->Rect().anchoredPosition.y, before + 100);
     EXPECT_EQ(btn->CurrentState(), eSelectionState::Normal) << "the press ended when the drag began";
+}
+
+TEST_F(EventSystemTest, HeldKeysAreKnownUntilTheirReleaseOrTheWindowLosingTheKeyboard)
+{
+    std::vector<std::pair<eKey, bool>> heard; // key, repeat
+    std::vector<eKey> released;
+    events().AddKeyListener([&](const KeyEventData& k) {
+        heard.push_back({ k.key, k.repeat });
+        return false;
+    });
+    events().AddKeyUpListener([&](const KeyEventData& k) { released.push_back(k.key); });
+    events().InjectKey(eKey::Ctrl);
+    events().InjectKey(eKey::Ctrl, MOD_CTRL, true);
+    events().InjectKey(eKey::H);
+    RunFrames(1);
+    EXPECT_TRUE(events().IsKeyHeld(eKey::Ctrl));
+    EXPECT_TRUE(events().IsKeyHeld(eKey::H));
+    EXPECT_EQ(heard, (std::vector<std::pair<eKey, bool>> { { eKey::Ctrl, false }, { eKey::Ctrl, true }, { eKey::H, false } }));
+    events().InjectKeyUp(eKey::H);
+    RunFrames(1);
+    EXPECT_FALSE(events().IsKeyHeld(eKey::H));
+    EXPECT_TRUE(events().IsKeyHeld(eKey::Ctrl));
+    // Another window takes the keyboard: what was held is let go, once.
+    events().ReleaseAllKeys();
+    RunFrames(1);
+    EXPECT_FALSE(events().IsKeyHeld(eKey::Ctrl));
+    EXPECT_EQ(released, (std::vector<eKey> { eKey::H, eKey::Ctrl }));
+}
+
+TEST_F(EventSystemTest, TheWheelAndTheOtherButtonsReachTheirListenersFirst)
+{
+    panel->SetActive(false);
+    Node* view = Box("View", {}, { 600, 400 });
+    view->AddComponent<Image>();
+    auto* scroll = view->AddComponent<ScrollRect>();
+    Node* content = Node::Create("Content", view);
+    content->Rect().sizeDelta = { 600, 2000 };
+    scroll->content = content;
+    scroll->inertia = false;
+    button->SetParent(content);
+    RunFrames(1);
+    const Vec2 at = ui().ScreenCenterOf(view);
+    bool takeWheel = true;
+    int wheels = 0, others = 0;
+    events().AddScrollListener([&](const PointerEventData&) {
+        ++wheels;
+        return takeWheel;
+    });
+    events().AddSecondaryClickListener([&](const PointerEventData& e) {
+        others += e.button == ePointerButton::Right;
+        return true;
+    });
+    const float before = content->Rect().anchoredPosition.y;
+    events().InjectScroll(at, { 0, -1 });
+    RunFrames(1);
+    EXPECT_EQ(wheels, 1);
+    EXPECT_EQ(content->Rect().anchoredPosition.y, before) << "a wheel taken by a listener does not scroll";
+    takeWheel = false;
+    events().InjectScroll(at, { 0, -1 });
+    RunFrames(1);
+    EXPECT_NE(content->Rect().anchoredPosition.y, before) << "one left to the widgets scrolls";
+
+    // A right click on the button is no click of it; a left one is no right click.
+    const Vec2 onButton = ui().ScreenCenterOf(button);
+    events().InjectPointerDown(onButton, ePointerButton::Right);
+    events().InjectPointerUp(onButton, ePointerButton::Right);
+    RunFrames(1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(others, 1);
+    events().InjectTap(onButton);
+    RunFrames(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(others, 1);
 }
