@@ -29,6 +29,7 @@
 #include "net/commands/NetCommands.h"
 #include "reading/LogicRead.h"
 #include "reading/BtnTxtHelper.h"
+#include "reading/OptionCountDown.h"
 #include "reading/ToggleImageHelper.h"
 #include "reading/TypewriterText.h"
 #include "reading/UIOption.h"
@@ -584,9 +585,13 @@ TEST_F(ReadingChoiceTest, ATimedChoicePicksTheFirstOptionWhenTimeRunsOut)
     ASSERT_TRUE(ReadUntil("快选！"));
     ASSERT_TRUE(Until([&] { return OptionsAre({ "左边", "右边" }); }, 10));
     const double shown = engine::Time::time;
-    ASSERT_TRUE(Until([&] { return Last().Cont() == "你选了左边。"; }, 10));
-    // One second before the count-down starts, then its two seconds.
+    ASSERT_NE(option->mCountDownHelper, nullptr);
+    ASSERT_TRUE(Until([&] { return !option->mCountDownHelper->IsRunning(); }, 10));
+    // One second before the count-down starts, then its two seconds. Measured
+    // to the clock's end, not to the answer: the commit's round trip to the
+    // server takes as long as a busy machine makes it.
     EXPECT_NEAR(engine::Time::time - shown, 1.0 + 2.0, 0.25);
+    ASSERT_TRUE(Until([&] { return Last().Cont() == "你选了左边。"; }, 10));
 }
 
 TEST_F(ReadingChoiceTest, AFailedCommitClearsTheMarksAndTheReaderChoosesAgain)
