@@ -105,6 +105,10 @@ void AutoplayPolicy::Clue(int clueid) { mClues.push_back(clueid); }
 
 void AutoplayPolicy::Deduction(int conid, bool right)
 {
+    // Each deduction tried is the reader at work, not a stall: a search
+    // through many combinations on a slow machine takes minutes (it gives
+    // up by itself after a bounded number).
+    mLastProgress = engine::Time::time;
     // A search through the combinations makes many wrong ones in a row: one is said.
     if (mDeductions.empty() || mDeductions.back() != std::make_pair(conid, right))
         mDeductions.emplace_back(conid, right);

@@ -44,7 +44,8 @@ public:
     // The options committed at the choice just decided.
     void Committed(const std::vector<int>& opids);
     void Clue(int clueid);
-    // A deduction made at a reasoning node, and whether it was the right one.
+    // A deduction made at a reasoning node, and whether it was the right one
+    // (progress, as a line shown is).
     void Deduction(int conid, bool right);
     void Ending(const std::string& kind, const std::string& title, int chapterid);
     void Note(const std::string& text);

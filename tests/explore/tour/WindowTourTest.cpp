@@ -97,7 +97,7 @@ TEST(WindowTourTest, EveryScreenIsPicturedWithItsChineseTextAndNothingLiesOverTh
     o.jobs = 1;
     // Generous: a busy machine draws slowly; the client's own stall check ends a stuck run.
     o.pathSeconds = 1800;
-    o.stallMinutes = 3;
+    o.stallMinutes = 5;
     explore::ExploreResult r = explore::Explorer(o).Run();
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(r.paths.size(), 2u);
