@@ -14,6 +14,17 @@
 #include "engine/ui/SoftwareRaster.h"
 #include "engine/ui/UISystem.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// In sanitizer builds the libraries SDL's drivers load (the GL driver above
+// all) stay mapped until exit: SDL closes them on shutdown, and the leak
+// checker then can neither see what their globals still point to nor name
+// them in its report. Every dlclose of the program comes here and does nothing.
+extern "C" int dlclose(void*)
+{
+    return 0;
+}
+#endif
+
 namespace engine {
 
 namespace {
