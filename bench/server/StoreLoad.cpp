@@ -135,6 +135,11 @@ int main(int argc, char** argv)
     if (!mkdtemp(tmpl))
         return 1;
     std::string dir = tmpl, settings = dir + "/server.json", clientFile = dir + "/client.json";
+    // The folder goes however the run ends.
+    struct RemoveAtEnd {
+        std::string dir;
+        ~RemoveAtEnd() { std::filesystem::remove_all(dir); }
+    } removeAtEnd { dir };
     int quiet = open("/dev/null", O_WRONLY);
     bool written = Wait(Spawn({ STORYSERVER_PATH, "init-settings", "--client", clientFile, "--server", settings }, quiet)) == 0;
     close(quiet);
@@ -279,7 +284,6 @@ int main(int argc, char** argv)
         Wait(p);
     }
     cluster.reset();
-    std::filesystem::remove_all(dir);
 
     std::vector<double> all, starts, choices, saves;
     for (auto& m : latencies) {
