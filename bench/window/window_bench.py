@@ -57,6 +57,44 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS
 
 
+def smaps_by_kind(pid):
+    """Resident memory (MiB) of the process by what its mappings hold."""
+    kinds = {}
+    current = None
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            parts = line.split()
+            if not parts:
+                continue
+            if not parts[0].endswith(":") or "-" in parts[0]:
+                path = parts[5] if len(parts) > 5 else ""
+                name = os.path.basename(path)
+                if path == "[heap]":
+                    current = "heap (pictures, glyph atlases, audio, rigs…)"
+                elif path.startswith("[stack"):
+                    current = "main stack"
+                elif path == "":
+                    current = "anonymous (large pictures, thread stacks, arenas)"
+                elif re.search(r"(dri|gallium|LLVM|libGL|libEGL|glapi|libdrm|swrast|mesa)", path):
+                    current = "GL driver"
+                elif re.search(r"(avcodec|avformat|avutil|swscale|swresample|x264|x265|dav1d|vpx|aom|codec2|svt)", name):
+                    current = "video libraries (FFmpeg)"
+                elif re.search(r"\.(ttf|otf|ttc)$", name):
+                    current = "font files"
+                elif name.startswith("detective"):
+                    current = "the program"
+                elif ".so" in name:
+                    current = "other libraries"
+                elif path.startswith("/dev/shm") or "SYSV" in path or path.startswith("/memfd"):
+                    current = "shared memory (the window's pixels)"
+                else:
+                    current = "other files"
+                continue
+            if parts[0] == "Rss:" and current:
+                kinds[current] = kinds.get(current, 0) + int(parts[1]) / 1024
+    return kinds
+
+
 def status_of(pid):
     out = {}
     with open(f"/proc/{pid}/status") as f:
@@ -205,6 +243,8 @@ def run_client(setup, display, size, drawing, run_index, extra, profile=None):
     # Each phase: typing → typed (typing), typed → next typing (waiting).
     samples = {}
 
+    memory = {}
+
     def sample_now():
         return time.monotonic(), cpu_seconds(proc.pid), rss_mib(proc.pid), threads(proc.pid)
 
@@ -224,6 +264,23 @@ def run_client(setup, display, size, drawing, run_index, extra, profile=None):
                 subprocess.Popen(["perf", "record", "-g", "-o", out, "-p", str(proc.pid), "--", "sleep", str(profile[1])],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 print("profiling into", out)
+        if not memory and "typed" in kinds:
+            try:
+                memory.update(smaps_by_kind(proc.pid))
+                by_file = {}
+                cur = None
+                with open(f"/proc/{proc.pid}/smaps") as f:
+                    for line in f:
+                        parts = line.split()
+                        if parts and "-" in parts[0] and not parts[0].endswith(":"):
+                            cur = parts[5] if len(parts) > 5 else "[anon]"
+                        elif parts and parts[0] == "Rss:":
+                            by_file[cur] = by_file.get(cur, 0) + int(parts[1])
+                with open(os.path.join(data, "resident-by-mapping.txt"), "w") as out:
+                    for k, v in sorted(by_file.items(), key=lambda kv: -kv[1]):
+                        out.write(f"{v / 1024:8.1f} MiB  {k}\n")
+            except (FileNotFoundError, ProcessLookupError):
+                pass
         if first_line is None and "typing" in kinds:
             first_line = evs[kinds.index("typing")][0] - start
         # Inside a waiting span, sample the middle with our own clock.
@@ -235,7 +292,7 @@ def run_client(setup, display, size, drawing, run_index, extra, profile=None):
     # The last phase's wait: sample a fixed span after it was typed.
     with lock:
         evs = list(events)
-    result = {"first_line": first_line, "phases": {}}
+    result = {"first_line": first_line, "phases": {}, "memory": memory}
     typing = [e for e in evs if e[1] == "typing"]
     typed = [e for e in evs if e[1] == "typed"]
     # The final wait is sampled here (nothing follows it but the ending).
@@ -365,6 +422,12 @@ def main():
             figures[name][kind + "_presents"] = v
             table.append((f"{name}: presents per second, {label}", fig(v, "{:.1f}"), ""))
         figures[name]["pages"] = med([p.get("pages") for p in ph])
+    kinds = sorted({k for r in runs for k in r.get("memory", {})})
+    figures["memory_by_kind"] = {}
+    for k in kinds:
+        v = med([r["memory"].get(k) for r in runs if r.get("memory")])
+        figures["memory_by_kind"][k] = v
+        table.append((f"resident, {k} (MiB)", fig(v, "{:.1f}"), ""))
     width = max(len(t[0]) for t in table)
     print(f"window benchmark: {args.size}, drawing {args.drawing}, median of {len(runs)} runs")
     print(f"{'figure'.ljust(width)}  {'measured':>9}  goal")

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+
+#include <map>
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
@@ -25,13 +27,23 @@ namespace {
 
     int StyleOf(bool bold, bool italic) { return (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0); }
     int LayoutSize(float size) { return std::max(1, int(std::lround(size))); }
+
+    // The pixel size and style each open face is set to now. Never freed:
+    // a font kept in a static outlives every other static.
+    std::map<TTF_Font*, std::pair<int, int>>& HandleState()
+    {
+        static auto* state = new std::map<TTF_Font*, std::pair<int, int>>();
+        return *state;
+    }
 }
 
 Font::~Font()
 {
     for (auto& [key, handle] : mHandles)
-        if (handle)
+        if (handle) {
+            HandleState().erase(handle);
             TTF_CloseFont(handle);
+        }
 }
 
 Result<FontFace> Font::Find(const std::string& family, const std::string& lang)
@@ -110,15 +122,34 @@ TTF_Font* Font::Handle(bool fallback, int pixelSize, int style)
     const FontFace& face = fallback ? mFallback : mPrimary;
     if (face.path.empty() || !EnsureTtf())
         return nullptr;
-    auto key = std::make_tuple(fallback, pixelSize, style);
-    if (auto it = mHandles.find(key); it != mHandles.end())
-        return it->second;
-    TTF_Font* f = TTF_OpenFontIndex(face.path.c_str(), pixelSize, face.index);
-    if (f) {
-        TTF_SetFontStyle(f, style);
-        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    // One open face per file, set to the size and style asked for: each open
+    // face holds its own copy of the font's tables (tens of MiB for a CJK
+    // face), and every size and style is drawn from the same outlines.
+    // Glyphs, advances and line metrics are kept by size above, so switching
+    // costs little.
+    auto key = std::make_tuple(fallback, 0, 0);
+    TTF_Font* f = nullptr;
+    if (auto it = mHandles.find(key); it != mHandles.end()) {
+        f = it->second;
+    } else {
+        f = TTF_OpenFontIndex(face.path.c_str(), pixelSize, face.index);
+        if (f)
+            TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+        mHandles[key] = f;
+        if (f)
+            HandleState()[f] = { pixelSize, 0 };
     }
-    mHandles[key] = f;
+    if (!f)
+        return nullptr;
+    auto& state = HandleState()[f];
+    if (state.first != pixelSize) {
+        TTF_SetFontSize(f, pixelSize);
+        state.first = pixelSize;
+    }
+    if (state.second != style) {
+        TTF_SetFontStyle(f, style);
+        state.second = style;
+    }
     return f;
 }
 

@@ -183,7 +183,7 @@ Texture* Label::MainTexture() { return mFont->Atlas().GetTexture().get(); }
 
 bool Label::NeedsRebuild()
 {
-    return mBuiltGeneration != mFont->Atlas().Generation() || mBuiltScale != UISystem::Instance().CanvasScale();
+    return mBuiltGeneration != mFont->Atlas().Version() || mBuiltScale != UISystem::Instance().CanvasScale();
 }
 
 void Label::OnPopulateMesh(UIMesh& mesh)
@@ -195,7 +195,6 @@ void Label::OnPopulateMesh(UIMesh& mesh)
     for (int attempt = 0; attempt < 2; ++attempt) {
         mesh.Clear();
         int generation = atlas.Generation();
-        float atlasSize = float(atlas.Size());
         mesh.vertices.reserve(mChars.size() * 4);
         mesh.indices.reserve(mChars.size() * 6);
         for (size_t i = 0; i < mChars.size(); ++i) {
@@ -221,14 +220,17 @@ void Label::OnPopulateMesh(UIMesh& mesh)
             float top = baselineY + ascentPx / k;
             Vec2 mn { lc.box.x, top - g.height / k };
             Vec2 mx { lc.box.x + g.width / k, top };
-            mesh.AddQuad(mn, mx, c32, { g.atlasRect.x / atlasSize, g.atlasRect.y / atlasSize },
-                { g.atlasRect.XMax() / atlasSize, g.atlasRect.YMax() / atlasSize });
+            mesh.AddQuad(mn, mx, c32, g.atlasRect.Min(), g.atlasRect.Max());
         }
         if (atlas.Generation() == generation)
             break;
         // The atlas filled up and started over part-way: place every glyph again.
     }
-    mBuiltGeneration = atlas.Generation();
+    // Glyph places are in atlas pixels until the atlas's size is known.
+    const float atlasSize = float(atlas.Size());
+    for (auto& v : mesh.vertices)
+        v.uv = v.uv / atlasSize;
+    mBuiltGeneration = atlas.Version();
     mBuiltScale = scale;
 }
 
