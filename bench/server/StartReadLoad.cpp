@@ -4,6 +4,7 @@
 // requests or --seconds seconds, whichever comes first.
 //
 //   bench_server_start_read [--command start|save] [--clients 8] [--requests 5000] [--seconds 20]
+//                           [--threads N]     (the server's request workers; its default otherwise)
 //                           [--server PATH]   (another build's storyserver, to compare)
 #include <atomic>
 #include <chrono>
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
     Server server(Arg(argc, argv, "--server", STORYSERVER_PATH));
     if (!server.Prepare())
         return 1;
+    if (int threads = std::atoi(Arg(argc, argv, "--threads", "0")); threads > 0)
+        server.Set("threads", threads);
     for (int i = 0; i < clients; ++i)
         if (!server.AddUser("bench" + std::to_string(i), "bench-password"))
             return 1;
