@@ -194,12 +194,15 @@ int main(int argc, char** argv)
         idleOpen += !ClosedByPeer(fd);
     stop = true;
     trickler.join();
+    // SIGTERM while every idle and slow socket is still open: the time to the exit.
+    auto stopStart = Clock::now();
+    server.Stop();
+    double stopMs = std::chrono::duration<double, std::milli>(Clock::now() - stopStart).count();
     for (int fd : idleFds)
         close(fd);
     for (int fd : slowFds)
         if (fd >= 0)
             close(fd);
-    server.Stop();
 
     std::printf("held open: %zu idle keep-alive sockets (%d still open at the end), %d slow-header sockets (one byte per %d s; "
                 "reopened %d times after the server dropped them)\n",
@@ -211,6 +214,7 @@ int main(int argc, char** argv)
     int over = static_cast<int>(std::count_if(waits.begin(), waits.end(), [](double w) { return w > 1000; }));
     std::printf("crowd of %d readers at once: p50 %.1f ms, p99 %.1f ms, max %.1f ms; over 1 s: %d; failed: %d\n", crowd, Percentile(waits, 0.5),
         Percentile(waits, 0.99), Percentile(waits, 1.0), over, crowdFailures.load());
+    std::printf("SIGTERM with those sockets open: exited after %.0f ms\n", stopMs);
     std::printf("failures of the real reader: %d\n", failures);
     return failures == 0 && crowdFailures == 0 ? 0 : 2;
 }
