@@ -1,5 +1,6 @@
-// Any script text goes through the parser, and what parses through the
-// compiler and the linter: each must report, never crash or hang.
+// Any script text goes through the parser and the compiler (which also
+// reads a story with faults, to report its references), and what compiles
+// through the linter: each must report, never crash or hang.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,8 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     storyc::Diagnostics diagnostics;
     storyc::ScriptParser parser(diagnostics);
     parser.ParseText(text, "fuzz.story");
-    if (diagnostics.HasErrors())
-        return 0;
     storyc::StoryScript story = parser.Story();
     storyc::CompiledStory compiled = storyc::StoryCompiler(story, diagnostics).Compile();
     if (diagnostics.HasErrors())

@@ -30,6 +30,27 @@ bool Diagnostics::HasErrors() const
     return false;
 }
 
+size_t Diagnostics::Count(Diagnostic::Severity severity) const
+{
+    size_t n = 0;
+    for (const auto& d : mItems)
+        n += d.severity == severity ? 1 : 0;
+    return n;
+}
+
+std::string Diagnostics::Summary() const
+{
+    auto counted = [](size_t n, const char* one) {
+        return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+    };
+    std::string out;
+    if (size_t errors = Count(Diagnostic::Severity::Error))
+        out = counted(errors, "error");
+    if (size_t warnings = Count(Diagnostic::Severity::Warning))
+        out += (out.empty() ? "" : ", ") + counted(warnings, "warning");
+    return out;
+}
+
 std::string Diagnostics::ToString() const
 {
     std::string out;

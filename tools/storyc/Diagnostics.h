@@ -21,6 +21,9 @@ public:
     void Error(const ScriptLocation& at, std::string message);
     void Warning(const ScriptLocation& at, std::string message);
     bool HasErrors() const;
+    size_t Count(Diagnostic::Severity severity) const;
+    // "2 errors, 1 warning" (an empty string when there are none).
+    std::string Summary() const;
     const std::vector<Diagnostic>& All() const { return mItems; }
     std::string ToString() const;
 

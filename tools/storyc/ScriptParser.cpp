@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,10 +11,63 @@
 #include "story/StoryEnums.h"
 #include "tools/storyc/ScriptText.h"
 #include "tools/storyc/ScriptVocabulary.h"
+#include "tools/storyc/Spelling.h"
 
 namespace storyc {
 
 using namespace vocabulary;
+
+namespace {
+
+// The key=value settings each directive takes. A directive not listed here
+// takes none (its words are text or file names) or any (@config).
+const std::map<std::string_view, std::vector<std::string_view>>& SettingsOfDirectives()
+{
+    static const std::vector<std::string_view> exits = { "if", "at", "title", "intro", "egg", "next", "revive" };
+    static const std::map<std::string_view, std::vector<std::string_view>> table = {
+        { "novel", { "title", "intro", "cover", "tags", "lead" } },
+        { "version", { "res", "dat" } },
+        { "rewards", { "reasonhint", "askhint", "revive", "slot", "reread" } },
+        { "slots", { "free", "max" } },
+        { "role", { "spine", "emoji", "skin", "cloimg", "head", "sex", "intro", "age", "aka" } },
+        { "attr", { "role", "initial", "max", "skin", "deathat", "death" } },
+        { "clue", { "role", "text" } },
+        { "deduction", { "clues", "title", "cont" } },
+        { "line", { "start", "at", "title", "intro", "img", "url" } },
+        { "askhint", { "options" } },
+        { "bg", { "alt" } },
+        { "reason", { "wrongtitle", "wrong" } },
+        { "branchpoint", { "if" } },
+        { "or", { "if" } },
+        { "choice", { "time" } },
+        { "next", exits },
+        { "ending", exits },
+        { "death", exits },
+        { "fail", exits },
+        { "askfail", exits },
+    };
+    return table;
+}
+
+const std::vector<std::string_view>& DirectiveNames()
+{
+    static const std::vector<std::string_view> names = { "novel", "version", "config", "rewards", "slots", "role",
+        "attr", "clue", "deduction", "line", "askhint", "bg", "music", "weather", "sound", "voice", "over", "addon",
+        "close", "alt", "stage", "image", "video", "prop", "waiting", "die", "scenetrack", "task", "chat", "credits",
+        "answer", "reply", "reason", "branchpoint", "or", "rename", "restore", "unlock", "naming", "check", "next",
+        "ending", "death", "fail", "askfail", "choice" };
+    return names;
+}
+
+std::string JoinWords(const std::vector<std::string_view>& words, std::string_view suffix)
+{
+    std::string out;
+    for (auto w : words)
+        out += (out.empty() ? "" : ", ") + std::string(w) + std::string(suffix);
+    return out;
+}
+
+} // namespace
 
 
 ScriptParser::ScriptParser(Diagnostics& diagnostics)
@@ -165,6 +219,14 @@ void ScriptParser::ParseChapterHeader(std::string_view rest, bool root)
             (t.value == "session" ? chapter.session : chapter.egg) = true;
             continue;
         }
+        // A title is the reader's text; a Latin word a slip away from a
+        // flag is taken for a misspelt flag, not a word of the title.
+        if (!root && std::all_of(t.value.begin(), t.value.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+            if (std::string flag = NearestSpelling(t.value, { "session", "egg" }); !flag.empty()) {
+                ErrorHere("unknown chapter flag \"" + t.value + "\"; did you mean " + flag + "?");
+                continue;
+            }
+        }
         title += (title.empty() ? "" : " ") + t.value;
     }
     chapter.title = title;
@@ -185,9 +247,13 @@ void ScriptParser::ParseChapterHeader(std::string_view rest, bool root)
             if (auto* v = Lookup(kChapterTypes, t.value))
                 chapter.type = v->value;
             else
-                ErrorHere("unknown chapter type \"" + t.value + "\" (one of " + Names(kChapterTypes) + ")");
-        } else
-            ErrorHere("unknown chapter setting \"" + t.key + "\"");
+                ErrorHere("unknown chapter type \"" + t.value + "\" (one of " + Names(kChapterTypes) + ")"
+                    + DidYouMean(t.value, Words(kChapterTypes)));
+        } else {
+            static const std::vector<std::string_view> rootKeys = { "intro", "fatime", "diary", "id" };
+            static const std::vector<std::string_view> keys = { "intro", "fatime", "diary", "id", "branch", "type" };
+            ErrorHere("unknown chapter setting \"" + t.key + "=\"" + DidYouMean(t.key, root ? rootKeys : keys, {}, "="));
+        }
     }
     if (root) {
         mCurrentRoot = label;
@@ -220,6 +286,7 @@ void ScriptParser::ParseDirective(std::string_view line)
     std::string name(line.substr(0, space));
     std::string_view rest = space == std::string_view::npos ? std::string_view {} : Trim(line.substr(space));
     Tokens tokens = Tokenize(rest);
+    CheckSettings(name, tokens);
     if (ParseSceneDirective(name, tokens, rest))
         return;
     size_t before = CurrentChapter() ? CurrentChapter()->nodes.size() : 0;
@@ -285,7 +352,8 @@ void ScriptParser::ParseStoryDirective(const std::string& name, const Tokens& to
         if (auto* type = Lookup(kRoleTypes, Positional(tokens, 2)))
             role.type = type->value;
         else if (!Positional(tokens, 2).empty())
-            ErrorHere("unknown character kind \"" + Positional(tokens, 2) + "\" (one of " + Names(kRoleTypes) + ")");
+            ErrorHere("unknown character kind \"" + Positional(tokens, 2) + "\" (one of " + Names(kRoleTypes) + ")"
+                + DidYouMean(Positional(tokens, 2), Words(kRoleTypes)));
         textOf("spine", role.spine);
         textOf("emoji", role.emoji);
         textOf("skin", role.skin);
@@ -359,6 +427,7 @@ void ScriptParser::ParseStoryDirective(const std::string& name, const Tokens& to
         for (const auto& t : tokens)
             if (t.key.empty() && t.value == "share")
                 sl.needShare = true;
+        CheckFlags(tokens, 1, { "share" }, "@line");
         if (sl.start.empty())
             ErrorHere("a story line needs start=CHAPTER");
         mStory.lines.push_back(std::move(sl));
@@ -370,7 +439,38 @@ void ScriptParser::ParseStoryDirective(const std::string& name, const Tokens& to
             hint.options = SplitList(*v);
         mStory.askHints.push_back(std::move(hint));
     } else {
-        ErrorHere("unknown directive @" + name);
+        ErrorHere("unknown directive @" + name + DidYouMean(name, DirectiveNames(), "@"));
+    }
+}
+
+void ScriptParser::CheckSettings(const std::string& name, const Tokens& tokens)
+{
+    const auto& table = SettingsOfDirectives();
+    auto it = table.find(name);
+    if (it == table.end())
+        return;
+    for (const auto& t : tokens) {
+        if (t.key.empty() || std::find(it->second.begin(), it->second.end(), t.key) != it->second.end())
+            continue;
+        std::string hint = DidYouMean(t.key, it->second, {}, "=");
+        if (hint.empty())
+            hint = " (it takes " + JoinWords(it->second, "=") + ")";
+        ErrorHere("unknown setting \"" + t.key + "=\" of @" + name + hint);
+    }
+}
+
+void ScriptParser::CheckFlags(const Tokens& tokens, size_t from, const std::vector<std::string_view>& flags, const std::string& of)
+{
+    size_t n = 0;
+    for (const auto& t : tokens) {
+        if (!t.key.empty() || n++ < from)
+            continue;
+        if (std::find(flags.begin(), flags.end(), t.value) != flags.end())
+            continue;
+        std::string hint = DidYouMean(t.value, flags);
+        if (hint.empty())
+            hint = " (it takes " + JoinWords(flags, "") + ")";
+        ErrorHere("unknown word \"" + t.value + "\" in " + of + hint);
     }
 }
 
@@ -404,7 +504,8 @@ bool ScriptParser::ParseSceneDirective(const std::string& name, const Tokens& to
         if (auto* v = Lookup(kWeathers, Positional(tokens, 0)))
             mPending.weather = v->value;
         else {
-            ErrorHere("unknown weather \"" + Positional(tokens, 0) + "\" (one of " + Names(kWeathers) + ")");
+            ErrorHere("unknown weather \"" + Positional(tokens, 0) + "\" (one of " + Names(kWeathers) + ")"
+                + DidYouMean(Positional(tokens, 0), Words(kWeathers)));
             return true;
         }
     } else if (name == "sound") {
@@ -425,7 +526,8 @@ bool ScriptParser::ParseSceneDirective(const std::string& name, const Tokens& to
         if (auto* v = Lookup(kOvers, Positional(tokens, 0)))
             mPending.over = v->value;
         else {
-            ErrorHere("unknown transition \"" + Positional(tokens, 0) + "\" (one of " + Names(kOvers) + ")");
+            ErrorHere("unknown transition \"" + Positional(tokens, 0) + "\" (one of " + Names(kOvers) + ")"
+                + DidYouMean(Positional(tokens, 0), Words(kOvers)));
             return true;
         }
     } else if (name == "addon") {
@@ -435,7 +537,8 @@ bool ScriptParser::ParseSceneDirective(const std::string& name, const Tokens& to
             if (auto* v = Lookup(kAddons, t.value))
                 mPending.addons.push_back(v->value);
             else
-                ErrorHere("unknown effect \"" + t.value + "\" (one of " + Names(kAddons) + ")");
+                ErrorHere("unknown effect \"" + t.value + "\" (one of " + Names(kAddons) + ")"
+                    + DidYouMean(t.value, Words(kAddons)));
         }
     } else if (name == "close") {
         if (!needArg())
@@ -719,7 +822,8 @@ bool ScriptParser::ParseExitDirective(const std::string& name, const Tokens& tok
     } else if (exit.kind == ScriptExit::Kind::Ending) {
         auto* kind = Lookup(kEndings, Positional(tokens, 0));
         if (!kind) {
-            ErrorHere("@ending needs its kind (one of " + Names(kEndings) + ")");
+            ErrorHere("@ending needs its kind (one of " + Names(kEndings) + ")"
+                + DidYouMean(Positional(tokens, 0), Words(kEndings)));
             return true;
         }
         exit.finishtype = kind->value;
@@ -741,8 +845,6 @@ bool ScriptParser::ParseExitDirective(const std::string& name, const Tokens& tok
             exit.chapter = t.value;
         else if (t.key == "revive")
             exit.reviveChapter = t.value;
-        else
-            ErrorHere("unknown setting \"" + t.key + "\" of @" + name);
     }
     if (exit.kind == ScriptExit::Kind::Ending && exit.finishtype == 4 && exit.chapter.empty())
         ErrorHere("an ending that continues needs next=CHAPTER");

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/storyc/Diagnostics.h"
 #include "tools/storyc/StoryModel.h"
@@ -31,6 +32,9 @@ private:
     void ParseLine(std::string_view line);
     void ParseChapterHeader(std::string_view rest, bool root);
     void ParseDirective(std::string_view line);
+    // Settings a directive does not take, and words that are none of its flags.
+    void CheckSettings(const std::string& name, const Tokens& tokens);
+    void CheckFlags(const Tokens& tokens, size_t from, const std::vector<std::string_view>& flags, const std::string& of);
     void ParseStoryDirective(const std::string& name, const Tokens& tokens);
     bool ParseSceneDirective(const std::string& name, const Tokens& tokens, std::string_view rest);
     bool ParseNodeDirective(const std::string& name, const Tokens& tokens, std::string_view rest);

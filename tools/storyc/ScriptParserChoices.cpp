@@ -7,6 +7,7 @@
 #include "story/StoryEnums.h"
 #include "tools/storyc/ScriptText.h"
 #include "tools/storyc/ScriptVocabulary.h"
+#include "tools/storyc/Spelling.h"
 
 namespace storyc {
 
@@ -21,7 +22,8 @@ void ScriptParser::ParseChoice(const Tokens& tokens)
     }
     auto* kind = Lookup(kOptionTypes, Positional(tokens, 0));
     if (!kind) {
-        ErrorHere("@choice needs its kind (one of " + Names(kOptionTypes) + ")");
+        ErrorHere("@choice needs its kind (one of " + Names(kOptionTypes) + ")"
+            + DidYouMean(Positional(tokens, 0), Words(kOptionTypes)));
         return;
     }
     ScriptNode& node = chapter->nodes.back();
@@ -103,14 +105,25 @@ bool ScriptParser::ParseResultLine(std::string_view line)
         for (const auto& t : tokens)
             if (t.key.empty() && t.value == "ordered")
                 result.ordered = true;
+        CheckFlags(tokens, 1, { "ordered" }, "@result");
         if (!result.fallback && result.options.empty())
             ErrorHere("@result names the options it answers (a,b) or * for any other");
         chapter->nodes.back().choice->combinations.push_back(std::move(result));
         return true;
     }
     static const char* kWords[] = { "reply", "answer", "replies", "effect", "goto", "right", "title" };
-    if (std::find_if(std::begin(kWords), std::end(kWords), [&](const char* w) { return word == w; }) == std::end(kWords))
+    if (std::find_if(std::begin(kWords), std::end(kWords), [&](const char* w) { return word == w; }) == std::end(kWords)) {
+        // Narration is the reader's text; a Latin word a slip away from a
+        // result word, under an option, is a misspelt result line.
+        if (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }) && CurrentResult()) {
+            std::string nearest = NearestSpelling(word, { std::begin(kWords), std::end(kWords) });
+            if (!nearest.empty()) {
+                ErrorHere("unknown result line \"" + word + "\"; did you mean " + nearest + "?");
+                return true;
+            }
+        }
         return false;
+    }
     ScriptResult* result = CurrentResult();
     if (!result) {
         ErrorHere("\"" + word + "\" belongs to an option (* …) of the choice above");
@@ -134,6 +147,7 @@ bool ScriptParser::ParseResultLine(std::string_view line)
         node.stage = mStage;
         result->replies.push_back(std::move(node));
     } else if (word == "replies") {
+        result->replyRefsAt = mAt;
         for (auto& label : SplitList(std::string(rest)))
             result->replyRefs.push_back(label);
     } else if (word == "effect") {

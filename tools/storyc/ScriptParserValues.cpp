@@ -118,6 +118,7 @@ bool ScriptParser::ParseEffect(const std::string& text, ScriptEffect& effect)
         return false;
     }
     effect.op = text[sign] == '-' ? 1 : 0;
+    effect.at = mAt;
     return true;
 }
 

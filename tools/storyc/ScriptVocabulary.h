@@ -57,6 +57,15 @@ std::string Names(const NamedValue (&table)[N])
     return out;
 }
 
+template <size_t N>
+std::vector<std::string_view> Words(const NamedValue (&table)[N])
+{
+    std::vector<std::string_view> out;
+    for (const auto& entry : table)
+        out.emplace_back(entry.name);
+    return out;
+}
+
 inline bool IsLabelChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'

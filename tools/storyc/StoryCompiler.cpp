@@ -5,7 +5,9 @@
 
 #include "engine/json/Json.h"
 #include "story/StoryEnums.h"
+#include "tools/storyc/ScriptParser.h"
 #include "tools/storyc/ScriptText.h"
+#include "tools/storyc/Spelling.h"
 #include "tools/storyc/StableId.h"
 
 namespace storyc {
@@ -44,6 +46,15 @@ int StoryCompiler::ReserveId(const std::string& key, int base, int span, const S
         mDiagnostics.Error(at, std::string("the ") + what + " id of this line collides with another (" + std::to_string(id)
                 + "); give one of them a #label");
     return id;
+}
+
+CompiledStory CompileScripts(const std::string& path, StoryScript& story, Diagnostics& diagnostics)
+{
+    ScriptParser parser(diagnostics);
+    if (!parser.ParsePath(path))
+        return {};
+    story = parser.Story();
+    return StoryCompiler(story, diagnostics).Compile();
 }
 
 CompiledStory StoryCompiler::Compile()
@@ -148,11 +159,21 @@ const ScriptRole* StoryCompiler::FindRole(const std::string& name) const
     return nullptr;
 }
 
+namespace {
+std::vector<std::string_view> KeysOf(const std::map<std::string, int>& map)
+{
+    std::vector<std::string_view> keys;
+    for (const auto& [key, value] : map)
+        keys.emplace_back(key);
+    return keys;
+}
+}
+
 int StoryCompiler::ChapterId(const std::string& label, const ScriptLocation& at)
 {
     auto it = mOut.chapterIds.find(label);
     if (it == mOut.chapterIds.end()) {
-        mDiagnostics.Error(at, "no chapter is labelled \"" + label + "\"");
+        mDiagnostics.Error(at, "no chapter is labelled \"" + label + "\"" + DidYouMean(label, KeysOf(mOut.chapterIds)));
         return 0;
     }
     return it->second;
@@ -162,7 +183,7 @@ int StoryCompiler::NodeId(const std::string& label, const ScriptLocation& at)
 {
     auto it = mOut.nodeIds.find(label);
     if (it == mOut.nodeIds.end()) {
-        mDiagnostics.Error(at, "no line is labelled #" + label);
+        mDiagnostics.Error(at, "no line is labelled #" + label + DidYouMean(label, KeysOf(mOut.nodeIds), "#"));
         return 0;
     }
     return it->second;
@@ -432,7 +453,7 @@ ojson StoryCompiler::BuildEffects(const std::vector<ScriptEffect>& effects, cons
         bool known = std::any_of(mStory.attributes.begin(), mStory.attributes.end(),
             [&](const ScriptAttribute& a) { return a.skuid == e.skuid; });
         if (!known)
-            mDiagnostics.Error(at, "no attribute has id " + std::to_string(e.skuid));
+            mDiagnostics.Error(e.at.line > 0 ? e.at : at, "no attribute has id " + std::to_string(e.skuid));
         ojson item = { { "skuid", e.skuid }, { "op", e.op }, { "num", e.num } };
         if (!e.msg.empty())
             item["msg"] = e.msg;
@@ -457,7 +478,7 @@ ojson StoryCompiler::BuildResult(const ScriptResult& result, const std::vector<i
     for (const auto& ref : result.replyRefs) {
         auto it = mReplyByLabel.find(ref);
         if (it == mReplyByLabel.end())
-            mDiagnostics.Error(result.at, "no reply line is labelled #" + ref);
+            mDiagnostics.Error(result.replyRefsAt.line > 0 ? result.replyRefsAt : result.at, "no reply line is labelled #" + ref);
         else
             replies.push_back(mReplyIds[it->second]);
     }

@@ -73,4 +73,9 @@ private:
     std::map<int, int> mClueChapter;
 };
 
+// Reads the scripts at `path` (a file or a folder) and compiles them. The
+// compiler runs even when the scripts had faults, so that its reference errors
+// come in the same run as the parser's.
+CompiledStory CompileScripts(const std::string& path, StoryScript& story, Diagnostics& diagnostics);
+
 } // namespace storyc

@@ -29,6 +29,7 @@ struct ScriptEffect {
     int op = 0; // 1 = decrease
     int num = 0;
     std::string msg;
+    ScriptLocation at; // the line that wrote the change
 };
 
 struct ScriptStageRole {
@@ -59,6 +60,7 @@ struct ScriptResult {
     std::string jump; // chapter label; empty = none
     ScriptLocation at;
     ScriptLocation jumpAt;
+    ScriptLocation replyRefsAt;
     bool Empty() const { return replies.empty() && replyRefs.empty() && effects.empty() && jump.empty() && !right; }
 };
 

@@ -14,6 +14,7 @@
 #include "tools/storyc/StoryCompiler.h"
 #include "tools/storyc/StoryGraph.h"
 #include "tools/storyc/StoryLinter.h"
+#include "tools/storyc/Spelling.h"
 #include "tools/storyc/StorycSettings.h"
 
 using namespace storyc;
@@ -31,15 +32,42 @@ bool ReadFile(const std::string& path, std::string& out)
     return true;
 }
 
-// Parses and compiles; prints every diagnostic. False when there were errors.
+// Parses and compiles, collecting every diagnostic. False when there were errors.
 bool CompileSource(const std::string& src, StoryScript& story, CompiledStory& compiled, Diagnostics& diagnostics)
 {
-    ScriptParser parser(diagnostics);
-    parser.ParsePath(src);
-    story = parser.Story();
-    if (!diagnostics.HasErrors())
-        compiled = StoryCompiler(story, diagnostics).Compile();
+    compiled = CompileScripts(src, story, diagnostics);
     return !diagnostics.HasErrors();
+}
+
+// The findings, then how many, on standard error.
+void Report(const Diagnostics& diagnostics)
+{
+    std::cerr << diagnostics.ToString();
+    if (diagnostics.HasErrors())
+        std::cerr << "storyc: " << diagnostics.Summary() << "\n";
+}
+
+std::string Counted(size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "3 chapters, 120 lines, 8 choices, 2 endings": what a clean lint looked at.
+std::string StorySize(const StoryScript& story)
+{
+    size_t chapters = 0, lines = 0, choices = 0, endings = 0;
+    for (const auto& chapter : story.chapters) {
+        if (chapter.isRoot)
+            continue;
+        ++chapters;
+        lines += chapter.nodes.size();
+        for (const auto& node : chapter.nodes)
+            choices += node.choice ? 1 : 0;
+        for (const auto& exit : chapter.exits)
+            endings += exit.kind == ScriptExit::Kind::Ending ? 1 : 0;
+    }
+    return Counted(chapters, "chapter", "chapters") + ", " + Counted(lines, "line", "lines") + ", "
+        + Counted(choices, "choice", "choices") + ", " + Counted(endings, "ending", "endings");
 }
 
 int Build(const std::string& src, const std::string& out, std::string server, const std::string& settingsPath, bool plain)
@@ -57,7 +85,7 @@ int Build(const std::string& src, const std::string& out, std::string server, co
     CompiledStory compiled;
     Diagnostics diagnostics;
     bool ok = CompileSource(src, story, compiled, diagnostics);
-    std::cerr << diagnostics.ToString();
+    Report(diagnostics);
     if (!ok)
         return 1;
     if (server.empty())
@@ -86,7 +114,15 @@ int Lint(const std::string& src, const std::string& assets, const std::string& r
         linter.Run();
     }
     std::cout << diagnostics.ToString();
-    return diagnostics.All().empty() ? 0 : 1;
+    if (diagnostics.All().empty()) {
+        std::cout << "ok: " << StorySize(story) << "\n";
+        return 0;
+    }
+    std::cout << "storyc: " << diagnostics.Summary();
+    if (!ok)
+        std::cout << " (the other checks run once the errors are mended)";
+    std::cout << "\n";
+    return 1;
 }
 
 int Graph(const std::string& src, const std::string& output)
@@ -95,7 +131,7 @@ int Graph(const std::string& src, const std::string& output)
     CompiledStory compiled;
     Diagnostics diagnostics;
     bool ok = CompileSource(src, story, compiled, diagnostics);
-    std::cerr << diagnostics.ToString();
+    Report(diagnostics);
     if (!ok)
         return 1;
     std::string text = StoryGraph::Build(story, compiled).ToJson().dump(1) + "\n";
@@ -108,6 +144,40 @@ int Graph(const std::string& src, const std::string& output)
         return 2;
     }
     return 0;
+}
+
+// Where a label is: "CHAPTERID CONID" of a labelled line, or of the first
+// line of a labelled chapter, for starting to read there.
+int Where(const std::string& src, const std::string& label)
+{
+    StoryScript story;
+    CompiledStory compiled;
+    Diagnostics diagnostics;
+    bool ok = CompileSource(src, story, compiled, diagnostics);
+    Report(diagnostics);
+    if (!ok)
+        return 1;
+    std::string name = label.rfind('#', 0) == 0 ? label.substr(1) : label;
+    if (auto node = compiled.nodeIds.find(name); node != compiled.nodeIds.end()) {
+        std::cout << compiled.nodeChapter.at(name) << " " << node->second << "\n";
+        return 0;
+    }
+    if (auto chapter = compiled.chapterIds.find(name); chapter != compiled.chapterIds.end()) {
+        auto contents = compiled.contents.find(chapter->second);
+        if (contents == compiled.contents.end() || contents->second.empty()) {
+            std::cerr << "storyc: chapter \"" << name << "\" has no lines to start at\n";
+            return 1;
+        }
+        std::cout << chapter->second << " " << contents->second.front().conid << "\n";
+        return 0;
+    }
+    std::vector<std::string_view> known;
+    for (const auto& [key, id] : compiled.nodeIds)
+        known.emplace_back(key);
+    for (const auto& [key, id] : compiled.chapterIds)
+        known.emplace_back(key);
+    std::cerr << "storyc: error: no line or chapter is labelled \"" << name << "\"" << DidYouMean(name, known) << "\n";
+    return 1;
 }
 
 int Crypt(const std::string& file, const std::string& settingsPath, bool encrypt, const std::string& output)
@@ -191,6 +261,11 @@ int main(int argc, char** argv)
     graph->add_option("SRC", src, "script file or folder")->required();
     graph->add_option("-o,--output", output, "write here instead of standard output");
 
+    std::string label;
+    auto* where = app.add_subcommand("where", "print the chapter id and line id of a labelled line or chapter");
+    where->add_option("SRC", src, "script file or folder")->required();
+    where->add_option("LABEL", label, "a line's #label or a chapter's label")->required();
+
     auto* enc = app.add_subcommand("encrypt", "encrypt a data file with the payload key");
     enc->add_option("FILE", file)->required();
     enc->add_option("--settings", settings)->required();
@@ -221,6 +296,8 @@ int main(int argc, char** argv)
         return Lint(src, assets, rigExt);
     if (graph->parsed())
         return Graph(src, output);
+    if (where->parsed())
+        return Where(src, label);
     if (enc->parsed())
         return Crypt(file, settings, true, output);
     return Crypt(file, settings, false, output);

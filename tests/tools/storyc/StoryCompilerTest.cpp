@@ -209,7 +209,7 @@ TEST(StoryCompilerTest, UnknownReferencesAreErrorsAtTheirLine)
              { "== c1 一\n甲。 #x\n乙。 #x\n@ending all\n", 9, "the label #x is used twice" },
              { "== c1 一\n问？ #q\n@choice single\n* [a] 去\n  reply 好\n@next c1 if=chose:q.zz\n", 12, "has no option \"zz\"" },
              { "== c1 一\n文字。\n@ending all\n== c1 二\n文字。\n@ending all\n", 10, "already exists" },
-             { "== c1 一\n问？\n@choice single\n* 去\n  replies ghost\n@ending all\n", 10, "no reply line is labelled #ghost" },
+             { "== c1 一\n问？\n@choice single\n* 去\n  replies ghost\n@ending all\n", 11, "no reply line is labelled #ghost" },
          }) {
         Compiled c;
         CompileInto(c, std::string(kHeader) + body);
