@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/media/BuiltinPictures.h"
 #include "engine/net/HttpClient.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
@@ -71,6 +72,19 @@ int main(int argc, char** argv)
     std::string assetsDir = engine::Paths::StreamingAssetsPath();
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
+    // One client per data folder: two would overwrite each other's
+    // configuration, preferences and read log.
+    engine::DataFolderLock folderLock;
+    switch (folderLock.Take(dataDir)) {
+    case engine::DataFolderLock::eResult::Taken: break;
+    case engine::DataFolderLock::eResult::HeldByOther:
+        std::fprintf(stderr, "detective: another client%s is already using the data folder %s; close it first, or give this one --data-dir\n",
+            folderLock.Holder() > 0 ? (" (process " + std::to_string(folderLock.Holder()) + ")").c_str() : "", dataDir.c_str());
+        return 3;
+    case engine::DataFolderLock::eResult::Failed:
+        std::fprintf(stderr, "detective: the data folder %s cannot be used: %s\n", dataDir.c_str(), folderLock.Error().c_str());
+        return 2;
+    }
     LogFile logFile(dataDir + "/client.log");
 
     std::string settingsPath = options.settings.empty() ? assetsDir + "/settings.json" : options.settings;

@@ -33,11 +33,23 @@ int64_t NetEnvironment::GetNowMilliseconds() const
 
 #include "engine/core/Log.h"
 
+#include <atomic>
+
 bool NetIsReachable()
 {
-    switch (NetEnvironment::Instance().GetReachability()) {
-    case eNetReachability::ViaCarrierDataNetwork: engine::Log::Info("当前使用的是移动网络"); return true;
-    case eNetReachability::ViaLocalAreaNetwork: engine::Log::Info("当前使用的是：WiFi"); return true;
+    // Every request asks; the kind of network is logged when it changes.
+    static std::atomic<int> logged { -1 };
+    const eNetReachability reach = NetEnvironment::Instance().GetReachability();
+    const bool changed = logged.exchange(static_cast<int>(reach)) != static_cast<int>(reach);
+    switch (reach) {
+    case eNetReachability::ViaCarrierDataNetwork:
+        if (changed)
+            engine::Log::Info("当前使用的是移动网络");
+        return true;
+    case eNetReachability::ViaLocalAreaNetwork:
+        if (changed)
+            engine::Log::Info("当前使用的是：WiFi");
+        return true;
     case eNetReachability::NotReachable: break;
     }
     engine::Log::Error("当前没有联网");

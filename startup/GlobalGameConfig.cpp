@@ -70,6 +70,12 @@ bool GlobalGameConfig::InitResData()
 {
     const std::string path = GlobalPath::PATH_RESDATA();
     std::error_code ec;
+    // A configuration that lists no game-data file yet is a first start: the
+    // packaged data is copied in later and loaded then; nothing went wrong.
+    if (mConfigData.LocalResInfo.GetReadDataPath().empty()) {
+        Log::Info("还没有数据包：等待拷贝包内数据");
+        return false;
+    }
     if (!fs::exists(path, ec)) {
         Log::Error("初始化数据包json到实体错误:,文件不存在:" + path);
         return false;

@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 
@@ -201,12 +202,18 @@ std::string QznUtils::getSpineSuffix(bool hasPoint)
 
 bool QznUtils::HasNetwork()
 {
-    switch (engine::Network::Reachability()) {
+    // Asked before many requests; the kind of network is logged when it changes.
+    static std::atomic<int> logged { -1 };
+    const auto reach = engine::Network::Reachability();
+    const bool changed = logged.exchange(static_cast<int>(reach)) != static_cast<int>(reach);
+    switch (reach) {
     case engine::eNetworkReachability::ReachableViaCarrierDataNetwork:
-        Log::Info("当前使用的是移动网络");
+        if (changed)
+            Log::Info("当前使用的是移动网络");
         return true;
     case engine::eNetworkReachability::ReachableViaLocalAreaNetwork:
-        Log::Info("当前使用的是：WiFi");
+        if (changed)
+            Log::Info("当前使用的是：WiFi");
         return true;
     default:
         Log::Error("当前没有联网");

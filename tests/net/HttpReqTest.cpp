@@ -326,21 +326,33 @@ TEST_F(HttpReqTest, NoNetworkShowsTheToastAndSendsNothing)
     EXPECT_TRUE(log.Contains(engine::eLogLevel::Error, "当前没有联网"));
 }
 
-TEST_F(HttpReqTest, NetworkTestLogsTheKind)
+TEST_F(HttpReqTest, NetworkTestLogsTheKindWhenItChangesNotPerRequest)
 {
     struct Case {
         eNetReachability reach;
-        const char* line;
+        const char* line; // logged once on the change, then not again
     };
+    // Whatever an earlier test left, the first kind below is a change.
+    NetEnvironment::Instance().Reachability = [] { return eNetReachability::NotReachable; };
+    EXPECT_FALSE(NetIsReachable());
     for (auto [reach, line] : std::initializer_list<Case> {
              { eNetReachability::ViaCarrierDataNetwork, "当前使用的是移动网络" },
              { eNetReachability::ViaLocalAreaNetwork, "当前使用的是：WiFi" },
+             { eNetReachability::ViaCarrierDataNetwork, "当前使用的是移动网络" },
          }) {
         NetEnvironment::Instance().Reachability = [reach] { return reach; };
         log.Clear();
-        EXPECT_TRUE(NetIsReachable());
-        EXPECT_TRUE(log.Contains(engine::eLogLevel::Info, line));
+        for (int request = 0; request < 3; ++request)
+            EXPECT_TRUE(NetIsReachable());
+        EXPECT_EQ(log.Count(line), 1) << line;
     }
+    // Losing the network and getting it back logs the kind again.
+    NetEnvironment::Instance().Reachability = [] { return eNetReachability::NotReachable; };
+    EXPECT_FALSE(NetIsReachable());
+    NetEnvironment::Instance().Reachability = [] { return eNetReachability::ViaCarrierDataNetwork; };
+    log.Clear();
+    EXPECT_TRUE(NetIsReachable());
+    EXPECT_EQ(log.Count("当前使用的是移动网络"), 1);
 }
 
 TEST_F(HttpReqTest, WithoutASenderNothingIsSent)

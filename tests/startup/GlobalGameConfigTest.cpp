@@ -62,9 +62,12 @@ TEST_F(GlobalGameConfigTest, FirstRunWritesANewConfiguration)
     EXPECT_FALSE(config.IsLogin());
     EXPECT_FALSE(config.IsHarmonious());
     EXPECT_FALSE(config.ISAppleCheck());
-    // No data file listed: the game-data path is the cache folder, which does not load.
+    // No data file listed: the game-data path is the cache folder, which does
+    // not load; on a first start that is expected, not an error.
     EXPECT_EQ(GlobalPath::PATH_RESDATA(), GlobalPath::GetDataDirectoryFilesCachePath(false));
-    EXPECT_TRUE(log.Contains(engine::eLogLevel::Error, "初始化数据包json到实体错误:not a file,路径："));
+    EXPECT_FALSE(config.mResData.IsNotNull());
+    EXPECT_FALSE(log.Contains(engine::eLogLevel::Error, "初始化数据包json到实体错误"));
+    EXPECT_FALSE(log.Contains(engine::eLogLevel::Error, ""));
 }
 
 TEST_F(GlobalGameConfigTest, ARunStartsLoggedOutButTheFileKeepsTheUser)

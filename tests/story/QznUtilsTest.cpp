@@ -156,6 +156,10 @@ TEST(QznPlatformTest, SpineSuffixAndNetwork)
     engine::Network::SetReachabilityOverride(eNetworkReachability::ReachableViaLocalAreaNetwork);
     EXPECT_TRUE(QznUtils::HasNetwork());
     EXPECT_TRUE(log.Contains("当前使用的是：WiFi"));
+    // Asked again on the same network: nothing new to log.
+    EXPECT_TRUE(QznUtils::HasNetwork());
+    EXPECT_TRUE(QznUtils::HasNetwork());
+    EXPECT_EQ(log.Count("当前使用的是：WiFi"), 1);
     engine::Network::SetReachabilityOverride(std::nullopt);
 }
 
