@@ -69,7 +69,7 @@ int AutoplayPolicy::Pick(const std::string& kind, int id, int count)
     }
     mLastTook[base] = took;
     mRight.erase(base);
-    mForks.push_back({ key, count, took, mShown.size() });
+    mForks.push_back({ key, count, took, mShown.size(), {} });
     // A fork met again is no progress: a loop of retries stalls like any loop.
     if (met == 0)
         mLastProgress = engine::Time::time;

@@ -35,7 +35,8 @@ engine::Result<ClientOptions> ClientOptions::Parse(int argc, char** argv, int& e
     app.add_option("--quit-after", o.quitAfter, "headless: stop after this many seconds");
     app.add_option("--screenshot", o.screenshot, "save the window's picture to this PNG when quitting");
     app.add_option("--tour", o.tourDir, "window: save a picture of every screen as it comes up into this folder (reads by itself)");
-    app.add_option("--account-file", o.accountFile, "headless: log in with the account in this file");
+    app.add_option("--account-file", o.accountFile, "log in with the account in this file");
+    app.add_flag("--continue-reading", o.continueReading, "once the menu shows, read on from where the account is");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -41,6 +41,9 @@ struct ClientOptions {
     std::string tourDir;
     // A window size was asked for: the remembered full screen does not apply.
     bool windowSizeGiven = false;
+    // Once logged in, read on from where the account is (the menu's
+    // "继续阅读") without waiting for the reader to press it.
+    bool continueReading = false;
     // QA: the window's picture is saved here when the client quits.
     std::string screenshot;
     // Headless runs end after this many seconds of play (0: never).

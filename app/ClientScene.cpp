@@ -403,12 +403,13 @@ void ClientScene::Build(const ClientOptions& options)
     if (entryPanel)
         logicEntry->mUI = entryPanel->GetComponent<UIEntry>();
 
-    if (options.headless || !options.accountFile.empty() || options.autoplay) {
+    if (options.headless || !options.accountFile.empty() || options.autoplay || options.continueReading) {
         auto* reader = Node::Create("HeadlessReader", root)->AddComponent<HeadlessReader>();
         reader->mAccountFile = options.accountFile;
         reader->mAutoplay = options.autoplay;
         if (options.skipIntro)
             reader->mStartDelay = 0;
+        reader->mContinueReading = options.continueReading;
         reader->mLine = options.exploreLine;
         // A tour pictures the menu before reading starts.
         if (!options.tourDir.empty())

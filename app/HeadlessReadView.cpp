@@ -103,7 +103,8 @@ void HeadlessReadView::ShowContent(MsgBase& msg)
     AutoplayPolicy::Instance().Shown(con.conid, con.chapterid);
     if (show.ActionPlayRes)
         show.ActionPlayRes();
-    std::string text = QznUtils::ConverNormalText(con.ShowText.empty() ? con.Cont() : con.ShowText);
+    // The transcript is plain text: the label's colours and sizes are left out.
+    std::string text = QznUtils::PlainText(con.ShowText.empty() ? con.Cont() : con.ShowText);
     std::string speaker;
     if (con.roledata.say.roleid > 0)
         speaker = con.roledata.say.name.empty() ? con.roledata.say.rolename : con.roledata.say.name;

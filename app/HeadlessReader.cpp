@@ -35,8 +35,14 @@ void HeadlessReader::AnalysisMsg(MsgBase& msg)
         const auto& novel = msg.As<MsgData<JNovelInfo>>().data;
         std::printf("【小说】%s（%s）\n", novel.title.c_str(), novel.isreading == 1 ? "继续阅读" : "开始阅读");
         std::fflush(stdout);
-        if (mAutoplay)
-            Invoke([this, continuing = novel.isreading == 1] { StartReading(continuing); }, mStartDelay);
+        if (mAutoplay) {
+            Invoke([this, continuing = novel.isreading == 1 || mContinueReading] { StartReading(continuing); }, mStartDelay);
+        } else if (mContinueReading) {
+            // Once: a reader who goes back to the menu stays there.
+            mContinueReading = false;
+            Invoke([this] { StartReading(true); }, mStartDelay / 2);
+        }
+        mContinueReading = false;
         break;
     }
     default: LogUnhandled(msg); break;

@@ -12,6 +12,8 @@ public:
     bool mAutoplay = false;
     // How long the menu shows before an auto-read run starts reading.
     double mStartDelay = 1.0;
+    // Reads on from the account's place the first time the menu shows.
+    bool mContinueReading = false;
     // The story line to read: 0 the main story, another one the side story the menu offers.
     int mLine = 0;
 

@@ -258,6 +258,23 @@ ReaderState GameService::LoadState(int uid, int lineid) const
 
 void GameService::SaveState(const Context& ctx, const ReaderState& state) { mStates.SaveState(ctx.uid, ctx.lineid, state); }
 
+engine::Status GameService::PlaceReader(int uid, int lineid, int chapterid, int conid, int64_t nowMs)
+{
+    if (!mStory->Line(lineid))
+        return engine::Status::Fail("the story has no line " + std::to_string(lineid));
+    if (!mStory->Chapter(chapterid) || !mStory->HasNode(chapterid, conid))
+        return engine::Status::Fail("the story has no line " + std::to_string(conid) + " in chapter " + std::to_string(chapterid));
+    if (auto state = mStates.LoadState(uid, lineid); state && state->started)
+        return engine::Status::Fail("the account has read already; only a new account is placed");
+    static const ApiQuery kNoQuery;
+    Context ctx { kNoQuery, {}, uid, lineid, nowMs };
+    ReaderState state = FreshState();
+    mStates.ClearEntries(uid, lineid);
+    EnterChapter(ctx, state, chapterid, conid);
+    mStates.SaveState(uid, lineid, state);
+    return {};
+}
+
 void GameService::EnterChapter(const Context& ctx, ReaderState& state, int chapterid, int conid)
 {
     state.started = 1;

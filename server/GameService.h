@@ -42,6 +42,9 @@ public:
         std::string_view client = {});
 
     AccountStore& Accounts() { return mAccounts; }
+    // Puts a reader who has not read yet at a line of the story: a writer's
+    // test account that starts deep in the story. The line must be in the chapter.
+    engine::Status PlaceReader(int uid, int lineid, int chapterid, int conid, int64_t nowMs);
     // The content packages offered in the version check.
     ContentPackages& Packages() { return mPackages; }
 

@@ -2,15 +2,18 @@
 //
 //   storyserver --settings FILE --story DIR --db FILE --listen HOST:PORT
 //   storyserver adduser NAME --settings FILE [--db FILE]     (password on stdin)
+//              [--story DIR --start-at CHAPTERID:LINEID]     (a new reader placed there)
 //   storyserver init-settings --client FILE --server FILE [--public-url URL]
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <iostream>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "net/payload/AesEncryptUtil.h"
 #include "server/AccountStore.h"
+#include "server/GameService.h"
 #include "server/KeySetWriter.h"
 #include "server/StoryServer.h"
 
@@ -46,12 +49,16 @@ int main(int argc, char** argv)
     app.add_option("--story", storyDir, "folder holding rules.json and the story data");
     app.add_option("--db", dbPath, "database: a SQLite file, sqlite:PATH or postgresql://USER@HOST:PORT/NAME (no password here)");
     app.add_option("--listen", listen, "HOST:PORT (port 0 picks a free port)");
+    std::string publicUrl;
+    app.add_option("--public-url", publicUrl, "the address clients reach this server at (overrides the settings)");
     std::string resources;
     app.add_option("--resources", resources, "folder of static content served under the resource path (content packages in packages/)");
 
     std::string userName;
     auto* addUser = app.add_subcommand("adduser", "create an account; the password is read from stdin");
     addUser->add_option("name", userName)->required();
+    std::string startAt;
+    addUser->add_option("--start-at", startAt, "CHAPTERID:LINEID: the new reader starts reading there (needs --story)");
 
     KeySetWriter::Options keys;
     auto* init = app.add_subcommand("init-settings", "generate a fresh local key set for client and server");
@@ -87,6 +94,8 @@ int main(int argc, char** argv)
         settings->listen = listen;
     if (!resources.empty())
         settings->resourcedir = resources;
+    if (!publicUrl.empty())
+        settings->publicurl = publicUrl;
     if (auto st = settings->Validate(); !st)
         return Fail("settings: " + st.Error());
     if (settings->database.empty())
@@ -102,6 +111,25 @@ int main(int argc, char** argv)
         std::getline(std::cin, password);
         if (!password.empty() && password.back() == '\r')
             password.pop_back();
+        int chapterid = 0, conid = 0;
+        std::shared_ptr<const StoryBook> story;
+        if (!startAt.empty()) {
+            size_t colon = startAt.find(':');
+            auto c = RequestGuard::ParseInt(startAt.substr(0, colon));
+            auto n = colon == std::string::npos ? std::nullopt : RequestGuard::ParseInt(startAt.substr(colon + 1));
+            if (!c || !n)
+                return Fail("--start-at wants CHAPTERID:LINEID, not " + startAt);
+            chapterid = *c;
+            conid = *n;
+            if (settings->storydir.empty())
+                return Fail("--start-at needs the story: give --story");
+            auto loaded = StoryBook::Load(settings->storydir, settings->payloadkey);
+            if (!loaded)
+                return Fail(loaded.Error());
+            story = loaded.Value();
+            if (!story->Chapter(chapterid) || !story->HasNode(chapterid, conid))
+                return Fail("the story has no line " + std::to_string(conid) + " in chapter " + std::to_string(chapterid));
+        }
         AccountStore accounts(*db.Value());
         engine::Result<int> uid = engine::Result<int>::Fail("the database is unavailable");
         try {
@@ -111,6 +139,15 @@ int main(int argc, char** argv)
         }
         if (!uid)
             return Fail(uid.Error());
+        if (story) {
+            auto rsa = RsaPrivateKey::FromPem(settings->rsaprivatekey);
+            if (!rsa)
+                return Fail(rsa.Error());
+            GameService service(settings.Value(), story, *db.Value(), rsa.Value());
+            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+            if (auto placed = service.PlaceReader(uid.Value(), 0, chapterid, conid, now.count()); !placed)
+                return Fail(placed.Error());
+        }
         std::cout << "created account " << userName << " (uid " << uid.Value() << ")" << std::endl;
         return 0;
     }

@@ -89,6 +89,18 @@ std::string QznUtils::ConverRichText(std::string_view origin)
 
 std::string QznUtils::ConverNormalText(std::string_view origin) { return Convert(origin, "\\1", "\\2"); }
 
+std::string QznUtils::PlainText(std::string_view shown)
+{
+    static const RE2 richTag(R"((?i)</?(?:color|size|b|i|u|s)(?:=[^<>]*)?>)");
+    static const RE2 pageBreak(R"((?i)\{split\})");
+    std::string text = ConverNormalText(shown);
+    if (text.find('<') != std::string::npos)
+        RE2::GlobalReplace(&text, richTag, "");
+    if (text.find('{') != std::string::npos)
+        RE2::GlobalReplace(&text, pageBreak, "");
+    return text;
+}
+
 int QznUtils::CaculateDilogLength(std::string_view dialog) { return Utf16Length(ConverNormalText(dialog)); }
 
 int QznUtils::HasDebris(std::string_view origin)

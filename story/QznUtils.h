@@ -19,6 +19,10 @@ public:
     // ---- text ----
     static std::string ConverRichText(std::string_view origin);
     static std::string ConverNormalText(std::string_view origin);
+    // The words of a line as a plain transcript shows them: the script's
+    // {big} and {clue:N} tags and page breaks, and the rich-text tags of a
+    // label (<color=…>, <size=…>, <b>, <i>), taken out.
+    static std::string PlainText(std::string_view shown);
     // Length in UTF-16 code units of the text without markup.
     static int CaculateDilogLength(std::string_view dialog);
     // The fragment id of the first "{clue:N}" (case-sensitive); 0 when none,

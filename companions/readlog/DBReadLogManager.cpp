@@ -158,7 +158,7 @@ int DBReadLogManager::DeleteLog(bool delAll)
         if (stored.empty() || ec != std::errc() || end != stored.data() + stored.size())
             return 0;
         sql += std::string(" AND ") + DbAccessHelper::ROWID + " <=?";
-        values.push_back(rowid);
+        values.emplace_back(std::in_place_type<int64_t>, rowid);
     }
     return mDb->ExecuteCommandInt(sql, values);
 }

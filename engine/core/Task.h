@@ -16,7 +16,7 @@ struct WaitState {
     Kind kind = Kind::None;
     double until = 0;
     uint64_t sinceFrame = 0;
-    std::function<bool()> predicate;
+    std::function<bool()> predicate = nullptr;
 
     bool Ready() const;
 };

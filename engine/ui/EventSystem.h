@@ -93,13 +93,13 @@ private:
     EventSystem() = default;
     struct Input {
         enum class Kind { Move, Down, Up, Scroll, Key, KeyUp, Text, Composition } kind;
-        Vec2 position;
-        Vec2 delta;
+        Vec2 position {};
+        Vec2 delta {};
         ePointerButton button = ePointerButton::Left;
         eKey key = eKey::Unknown;
         int modifiers = 0;
         bool repeat = false;
-        std::string text;
+        std::string text {};
         int cursor = 0;
     };
     void HandleMove(Vec2 p);

@@ -13,7 +13,6 @@ namespace {
         return rt.anchorMin == rt.anchorMax ? rt.sizeDelta : rt.computedSize;
     }
     float& Axis(Vec2& v, bool y) { return y ? v.y : v.x; }
-    float Axis(const Vec2& v, bool y) { return y ? v.y : v.x; }
 }
 
 Vec2 HorizontalOrVerticalLayoutGroup::Total(bool preferred)

@@ -197,6 +197,14 @@ bool ServerProcess::AddUser(const std::string& name, const std::string& password
         == 0;
 }
 
+bool ServerProcess::AddUserAt(const std::string& name, const std::string& password, const std::string& storyDir, int chapterid, int conid)
+{
+    return RunToEnd({ Binary(), "adduser", name, "--settings", mDir.File("server.json"), "--db", DatabasePath(), "--story", storyDir,
+                        "--start-at", std::to_string(chapterid) + ":" + std::to_string(conid) },
+               password + "\n")
+        == 0;
+}
+
 bool ServerProcess::Start(const std::string& storyDir)
 {
     int out[2];

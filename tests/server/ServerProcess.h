@@ -32,6 +32,8 @@ public:
     // or -1 when the program had to be killed.
     int Terminate(int capSeconds);
     bool AddUser(const std::string& name, const std::string& password);
+    // A new account that starts reading at a line of the story (`adduser --start-at`).
+    bool AddUserAt(const std::string& name, const std::string& password, const std::string& storyDir, int chapterid, int conid);
 
     int Port() const { return mPort; }
     const std::string& AppKey() const { return mAppKey; }

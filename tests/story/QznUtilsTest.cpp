@@ -36,6 +36,29 @@ TEST(QznUtilsTest, ConvertsMarkup)
     }
 }
 
+TEST(QznUtilsTest, PlainTextOfAShownLineHasNoMarkup)
+{
+    // What a transcript prints of a line, whether it starts from the
+    // script's text or from the label's rich text made of it.
+    struct Case {
+        const char* in;
+        const char* plain;
+    };
+    for (auto [in, plain] : std::initializer_list<Case> {
+             { "<color=#FFD800><size=45>钟声</size></color>响了", "钟声响了" },
+             { "桌上有<color=#ff0000>一把钥匙</color>。", "桌上有一把钥匙。" },
+             { "{big}{clue:3}钥匙{/clue}{/big}在此", "钥匙在此" },
+             { "<COLOR=red><b>大</b></COLOR><i>小</i>", "大小" },
+             { "第一页{split}第二页{SPLIT}", "第一页第二页" },
+             { "1 < 2 > 0, <colour>", "1 < 2 > 0, <colour>" }, // not tags: kept
+             { "<size=45>unclosed", "unclosed" },
+             { "", "" },
+         })
+        EXPECT_EQ(QznUtils::PlainText(in), plain) << in;
+    // The rich text the reading screen shows of a line comes out as its words.
+    EXPECT_EQ(QznUtils::PlainText(QznUtils::ConverRichText("{big}雾{/big}港{clue:1}钟{/clue}")), "雾港钟");
+}
+
 TEST(QznUtilsTest, LengthsAndFragmentIds)
 {
     struct Case {
