@@ -183,9 +183,9 @@ void Database::Transaction::End(bool commit)
             return;
     }
     if (outer)
-        mLease.Exec("ROLLBACK");
+        (void)mLease.Exec("ROLLBACK");
     else
-        mLease.Exec(("ROLLBACK TO " + sp + "; RELEASE " + sp).c_str());
+        (void)mLease.Exec(("ROLLBACK TO " + sp + "; RELEASE " + sp).c_str());
 }
 
 } // namespace server

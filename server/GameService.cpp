@@ -267,7 +267,7 @@ engine::Status GameService::PlaceReader(int uid, int lineid, int chapterid, int 
     if (auto state = mStates.LoadState(uid, lineid); state && state->started)
         return engine::Status::Fail("the account has read already; only a new account is placed");
     static const ApiQuery kNoQuery;
-    Context ctx { kNoQuery, {}, uid, lineid, nowMs };
+    Context ctx { kNoQuery, {}, uid, lineid, nowMs, {} };
     ReaderState state = FreshState();
     mStates.ClearEntries(uid, lineid);
     EnterChapter(ctx, state, chapterid, conid);

@@ -257,7 +257,7 @@ std::unique_ptr<DatabaseConnection> PostgresDatabase::Connect()
     }
     auto out = std::make_unique<PgConnection>(conn);
     // Quiet notices ("relation already exists, skipping") stay out of the log.
-    out->Exec("SET client_min_messages = warning");
+    (void)out->Exec("SET client_min_messages = warning");
     return out;
 }
 

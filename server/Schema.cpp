@@ -271,7 +271,7 @@ engine::Status Database::Migrate()
         {
             if (pg) {
                 try {
-                    lease.Exec("SELECT pg_advisory_unlock(7210001)");
+                    (void)lease.Exec("SELECT pg_advisory_unlock(7210001)");
                 } catch (const DatabaseUnavailable&) {
                 }
             }
@@ -314,7 +314,7 @@ engine::Status Database::Migrate()
             }
         }
         if (!ok || !lease.Exec("COMMIT")) {
-            lease.Exec("ROLLBACK");
+            (void)lease.Exec("ROLLBACK");
             return engine::Status::Fail("upgrading the schema to version " + std::to_string(step.version) + " failed: " + error);
         }
     }
