@@ -8,7 +8,9 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$out/bgm" "$out/sfx"
 rate=22050
 
-# Noise is seeded (-R), so every build makes the same sounds.
+# Noise and dither are seeded (-R, for every sox run through SOX_OPTS), so
+# every build makes the same sounds.
+export SOX_OPTS="-R"
 tone() { # name seconds wave freq volume [effects…]
   n="$1"; d="$2"; wave="$3"; f="$4"; v="$5"; shift 5
   sox -R -n -r $rate -c 1 "$tmp/$n.wav" synth "$d" "$wave" "$f" vol "$v" "$@"
