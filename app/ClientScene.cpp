@@ -63,6 +63,7 @@
 #include "reading/LogicRead.h"
 #include "reading/PropPhotoHelper.h"
 #include "reading/UIAsk.h"
+#include "reading/OptionCountDown.h"
 #include "reading/UIOption.h"
 #include "reading/UIEffect.h"
 #include "reading/ReaderInput.h"
@@ -380,6 +381,7 @@ void ClientScene::Build(const ClientOptions& options)
     auto* stock = Node::Create("StockContentLoader", root)->AddComponent<StockContentLoader>();
     stock->mEffects = effects;
     stock->mMenu = menuPanel;
+    stock->mCountDown = gCanvas->GetComponentInChildren<OptionCountDown>();
     if (menuPanel)
         for (auto* button : { menuPanel->mBtnStart, menuPanel->mBtnContinue, menuPanel->mBtnReplay })
             ClickSoundGiver::Give(button, eSoundType::TYPE_START_CLICK);

@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "framework/ManagerBase.h"
-#include "frontend/AudioVolumePrefs.h"
+#include "story/AudioVolumePrefs.h"
 
 void AudioEffectPlayer::Awake()
 {

@@ -4,6 +4,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "story/AudioVolumePrefs.h"
 
 #include <cmath>
 #include <string>
@@ -31,10 +32,21 @@ void OptionCountDown::StartCountDown(float seconds, std::function<void()> finish
     mDelayStep = Invoke([this, seconds] { mDelayStep = 0; RunClock(seconds); }, START_DELAY);
 }
 
+void OptionCountDown::SetTickClip(std::shared_ptr<engine::AudioClip> clip)
+{
+    if (!mASCountDown)
+        return;
+    mASCountDown->SetClip(std::move(clip));
+    mASCountDown->SetLoop(true);
+}
+
 void OptionCountDown::RunClock(float seconds)
 {
-    if (mASCountDown && mASCountDown->Clip())
+    if (mASCountDown && mASCountDown->Clip()) {
+        // A sound effect: it follows the effects' volume as it is now.
+        mASCountDown->SetVolume(AudioVolumePrefs::Sound());
         mASCountDown->Play();
+    }
     if (mIVPointer)
         mPointerTurn = engine::Tweens::Rotate(mIVPointer->GetNode(), -360, seconds)
                            .SetEase(engine::eEase::Linear)

@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
+#include <memory>
 
 #include "engine/core/Component.h"
 #include "engine/tween/Tween.h"
 
 namespace engine {
+class AudioClip;
 class AudioSource;
 class Image;
 class Label;
@@ -26,6 +28,8 @@ public:
 
     // Runs the clock for `seconds` after the start delay, then calls `finish`.
     void StartCountDown(float seconds, std::function<void()> finish);
+    // The tick looped while the clock runs; without one the clock is silent.
+    void SetTickClip(std::shared_ptr<engine::AudioClip> clip);
     // Stops the clock where it is; `finish` is not called.
     void StopCountDown();
     bool IsRunning() const { return mRunning; }

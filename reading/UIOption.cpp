@@ -387,7 +387,7 @@ OptionCountDown* BuildCountDown(engine::Node* parent)
     countDown->mIVRedBack = red;
     countDown->mIVPointer = pointer;
     countDown->mTVSeconds = secondsLabel;
-    // FIXME: no ticking clip is packaged yet; the source stays silent until one is set.
+    // Its tick is one of the interface's stock sounds, set when they load.
     countDown->mASCountDown = node->AddComponent<engine::AudioSource>();
     countDown->mASCountDown->SetLoop(true);
     return countDown;

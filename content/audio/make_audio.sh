@@ -108,6 +108,9 @@ mp3 "$tmp/rustle.wav" "$out/ui/any_click.mp3" 40
 tone d1 0.05 square 2200 0.15 fade 0 0.05 0.04 pad 0 0.04
 sox "$tmp/d1.wav" "$tmp/d1.wav" "$tmp/pick.wav"
 mp3 "$tmp/pick.wav" "$out/ui/debris_click.mp3" 40
+# The clock of a timed choice, looped while it runs: a tick a second.
+tone tick 0.04 sine 1100 0.35 fade 0 0.04 0.035 pad 0 0.96
+mp3 "$tmp/tick.wav" "$out/ui/countdown.mp3" 40
 # A line of narration: a breath of wind.
 tone aside 0.8 brownnoise 0 0.9 bandpass 500 300 fade 0.2 0.8 0.5
 mp3 "$tmp/aside.wav" "$out/ui/aside.mp3" 40

@@ -6,6 +6,7 @@
 #include "framework/ResMsgRecords.h"
 #include "frontend/AudioEffectPlayer.h"
 #include "frontend/menu/UIMainPanel.h"
+#include "reading/OptionCountDown.h"
 
 void StockContentLoader::Start()
 {
@@ -21,6 +22,11 @@ void StockContentLoader::Start()
                     mEffects->SetClip(type, std::move(clip));
             });
         }
+    if (mCountDown)
+        LoadAudio(COUNTDOWN_TICK, [this](std::shared_ptr<engine::AudioClip> clip) {
+            if (mCountDown)
+                mCountDown->SetTickClip(std::move(clip));
+        });
     if (mMenu) {
         LoadAudio(MENU_MUSIC, [this](std::shared_ptr<engine::AudioClip> clip) {
             if (mMenu)

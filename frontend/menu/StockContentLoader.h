@@ -12,11 +12,12 @@ class AudioClip;
 class Texture;
 }
 class AudioEffectPlayer;
+class OptionCountDown;
 class UIMainPanel;
 
 // Gives the interface its stock content from the packaged files: the effect
-// player's sound of every eSoundType, and the main menu's music, character
-// picture and fog. Each file is loaded once, through the resource loader,
+// player's sound of every eSoundType, the timed choice's ticking clock, and the
+// main menu's music, character picture and fog. Each file is loaded once, through the resource loader,
 // when the scene starts; a file that cannot be loaded is logged and its sound
 // or picture stays empty (the interface works, only quieter or plainer).
 class StockContentLoader : public LogicBase {
@@ -37,12 +38,14 @@ public:
         { eSoundType::TYPE_DEBRIS_CLICK, "ui/debris_click.mp3" },
         { eSoundType::TYPE_ASIDE, "ui/aside.mp3" },
     } };
+    static constexpr const char* COUNTDOWN_TICK = "ui/countdown.mp3";
     static constexpr const char* MENU_MUSIC = "bgm/menu.mp3";
     static constexpr const char* MENU_ROLE = "menu/role.png";
     static constexpr const char* MENU_FOG = "menu/fog.png";
 
     AudioEffectPlayer* mEffects = nullptr;
     UIMainPanel* mMenu = nullptr;
+    OptionCountDown* mCountDown = nullptr;
 
     void Start() override;
 

@@ -22,9 +22,11 @@
 #include "framework/Prefabs.h"
 #include "frontend/AudioBGMPlayer.h"
 #include "frontend/AudioEffectPlayer.h"
-#include "frontend/AudioVolumePrefs.h"
+#include "story/AudioVolumePrefs.h"
 #include "frontend/menu/StockContentLoader.h"
 #include "frontend/menu/UIMainPanel.h"
+#include "reading/OptionCountDown.h"
+#include "reading/UIOption.h"
 #include "resources/ResLocalFilesHelperNew.h"
 #include "startup/GlobalPath.h"
 #include "tests/framework/PanelTest.h"
@@ -215,4 +217,38 @@ TEST_F(InterfaceContentTest, TheMenuShowsItsCharacterAndFogAcrossTheWholeWidth)
     ASSERT_TRUE(scrolled);
     EXPECT_GT(Changed(*bare, *scrolled, lowRight), 200 * 200 / 10) << "scrolled fog still reaches the right edge";
     EXPECT_GT(Changed(*dressed, *scrolled, screen), 1000) << "and it moved";
+}
+
+TEST_F(InterfaceContentTest, TheTimedChoiceTicksWhileItsClockRunsAtTheEffectsVolume)
+{
+    UIOption::RegisterDefaultPrefab();
+    // The scene finds the clock as it is built, before the panel starts.
+    OptionCountDown* clock = Prefabs::Instantiate(UIOption::PREFAB, canvasNode)->GetComponentInChildren<OptionCountDown>();
+    ASSERT_TRUE(clock && clock->mASCountDown);
+    engine::Preferences::Instance().SetFloat(AudioVolumePrefs::KEY_SOUND, 0.4f);
+
+    loader = Node::Create("StockContentLoader", centerNode)->AddComponent<StockContentLoader>();
+    loader->mCountDown = clock;
+    ASSERT_TRUE(RunUntil([&] { return loader->Done(); }, 60)) << "every load answers";
+    EXPECT_FALSE(log.Contains(engine::eLogLevel::Warning, "界面音效加载失败"));
+    const auto& tick = clock->mASCountDown->Clip();
+    ASSERT_TRUE(tick) << "the tick is set on the clock's own source";
+    EXPECT_NEAR(tick->Length(), 1.0, 0.1) << "one tick a second when looped";
+    EXPECT_GT(Peak(*tick), 0.05f);
+
+    bool timedOut = false;
+    clock->GetNode()->SetActive(true); // as a timed choice shows its clock
+    clock->StartCountDown(3, [&] { timedOut = true; });
+    RunFor(OptionCountDown::START_DELAY / 2);
+    EXPECT_FALSE(clock->mASCountDown->IsPlaying()) << "silent while the reader reads the options";
+    RunFor(OptionCountDown::START_DELAY);
+    EXPECT_TRUE(clock->mASCountDown->IsPlaying());
+    EXPECT_TRUE(clock->mASCountDown->Loop());
+    EXPECT_FLOAT_EQ(clock->mASCountDown->Volume(), 0.4f);
+    clock->StopCountDown();
+    EXPECT_FALSE(clock->mASCountDown->IsPlaying()) << "a choice made stops the ticking";
+
+    clock->StartCountDown(1, [&] { timedOut = true; });
+    ASSERT_TRUE(RunUntil([&] { return timedOut; }, 30));
+    EXPECT_FALSE(clock->mASCountDown->IsPlaying()) << "the time running out stops it too";
 }

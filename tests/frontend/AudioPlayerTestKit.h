@@ -10,7 +10,7 @@
 #include "engine/media/NullAudioDevice.h"
 #include "engine/platform/Preferences.h"
 #include "frontend/AudioRecords.h"
-#include "frontend/AudioVolumePrefs.h"
+#include "story/AudioVolumePrefs.h"
 #include "tests/testkit/BusWatcher.h"
 
 namespace audiotest {

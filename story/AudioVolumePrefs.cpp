@@ -1,4 +1,4 @@
-#include "frontend/AudioVolumePrefs.h"
+#include "story/AudioVolumePrefs.h"
 
 #include <algorithm>
 #include <cmath>
