@@ -50,7 +50,7 @@ engine::Result<std::unique_ptr<Database>> Database::Open(const std::string& addr
         std::string path = address.rfind("sqlite:", 0) == 0 ? address.substr(7) : address;
         if (path.empty() || path.find("://") != std::string::npos)
             return R::Fail("database must be sqlite:PATH or postgresql://HOST/NAME, not " + Redacted(address));
-        auto lite = SqliteDatabase::Open(path);
+        auto lite = SqliteDatabase::Open(path, options.busyWaitMs);
         if (!lite)
             return R::Fail(lite.Error());
         db = std::move(lite).Value();

@@ -20,6 +20,10 @@ public:
 
 struct DatabaseOptions {
     int pool = 16; // PostgreSQL connections per server
+    // SQLite: how long a statement waits for a lock another process holds
+    // (a running server between its requests) before the database counts
+    // as busy.
+    int busyWaitMs = 5000;
 };
 
 // The server's store: every account, reading state, save, reward, analytics

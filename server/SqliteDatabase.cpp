@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace server {
@@ -15,6 +17,40 @@ bool IsBusy(int rc)
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR || primary == SQLITE_FULL;
 }
 
+// Waiting for a lock another process holds. A running server takes and
+// leaves the write lock many times a second with only moments between its
+// requests, so the wait looks again every few milliseconds instead of
+// backing off to long sleeps that would keep missing those moments.
+struct BusyWait {
+    int limitMs = 0;
+    std::chrono::steady_clock::time_point since;
+
+    static int OnBusy(void* self, int tries)
+    {
+        auto* wait = static_cast<BusyWait*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (tries == 0)
+            wait->since = now;
+        if (now - wait->since >= std::chrono::milliseconds(wait->limitMs))
+            return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(tries < 20 ? 250 : 2000));
+        return 1;
+    }
+    // What a "not now" failure says: for a lock, how long it was waited for.
+    std::string Text(sqlite3* db, int rc) const
+    {
+        std::string text = sqlite3_errmsg(db);
+        if ((rc & 0xff) == SQLITE_BUSY)
+            text += " (another process held it for " + Seconds() + ")";
+        return text;
+    }
+    std::string Seconds() const
+    {
+        const int tenths = (limitMs + 50) / 100;
+        return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + " s";
+    }
+};
+
 // A prepared statement kept by its connection for the next use of the same
 // SQL; lent to one SqlStatement at a time.
 struct CachedStatement {
@@ -24,8 +60,9 @@ struct CachedStatement {
 
 class SqliteStatement final : public StatementBackend {
 public:
-    SqliteStatement(sqlite3* db, std::string_view sql, CachedStatement* cached)
+    SqliteStatement(sqlite3* db, std::string_view sql, CachedStatement* cached, const BusyWait& wait)
         : mDb(db)
+        , mWait(wait)
         , mCached(cached)
     {
         if (mCached && mCached->stmt && !mCached->lent) {
@@ -39,7 +76,7 @@ public:
             mFailed = true;
             mCached = nullptr;
             if (IsBusy(rc))
-                throw DatabaseUnavailable(sqlite3_errmsg(db));
+                throw DatabaseUnavailable(mWait.Text(db, rc));
             return;
         }
         if (mCached && !mCached->stmt) {
@@ -83,7 +120,7 @@ public:
         if (rc != SQLITE_DONE) {
             mFailed = true;
             if (IsBusy(rc))
-                throw DatabaseUnavailable(sqlite3_errmsg(mDb));
+                throw DatabaseUnavailable(mWait.Text(mDb, rc));
         }
         return false;
     }
@@ -100,6 +137,7 @@ public:
 
 private:
     sqlite3* mDb;
+    const BusyWait& mWait;
     CachedStatement* mCached;
     sqlite3_stmt* mStmt = nullptr;
     bool mFailed = false;
@@ -108,9 +146,11 @@ private:
 
 class SqliteConnection final : public DatabaseConnection {
 public:
-    explicit SqliteConnection(sqlite3* db)
+    SqliteConnection(sqlite3* db, int busyWaitMs)
         : mDb(db)
     {
+        mWait.limitMs = busyWaitMs;
+        sqlite3_busy_handler(mDb, &BusyWait::OnBusy, &mWait);
     }
     ~SqliteConnection() override
     {
@@ -124,7 +164,7 @@ public:
         auto it = mCache.find(std::string(sql));
         if (it == mCache.end() && mCache.size() < 256)
             it = mCache.emplace(std::string(sql), CachedStatement {}).first;
-        return std::make_unique<SqliteStatement>(mDb, sql, it == mCache.end() ? nullptr : &it->second);
+        return std::make_unique<SqliteStatement>(mDb, sql, it == mCache.end() ? nullptr : &it->second, mWait);
     }
     engine::Status Exec(const char* sql) override
     {
@@ -134,7 +174,7 @@ public:
             std::string text = error ? error : "SQL error";
             sqlite3_free(error);
             if (IsBusy(rc))
-                throw DatabaseUnavailable(text);
+                throw DatabaseUnavailable((rc & 0xff) == SQLITE_BUSY ? mWait.Text(mDb, rc) : text);
             return engine::Status::Fail(text);
         }
         return {};
@@ -142,11 +182,12 @@ public:
 
 private:
     sqlite3* mDb;
+    BusyWait mWait;
     std::unordered_map<std::string, CachedStatement> mCache; // node-based: entries stay put
 };
 }
 
-engine::Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::Open(const std::string& path)
+engine::Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::Open(const std::string& path, int busyWaitMs)
 {
     using R = engine::Result<std::unique_ptr<SqliteDatabase>>;
     sqlite3* raw = nullptr;
@@ -157,8 +198,7 @@ engine::Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::Open(const std::
         return R::Fail("database " + path + ": " + error);
     }
     std::unique_ptr<SqliteDatabase> db(new SqliteDatabase());
-    db->mConn = std::make_unique<SqliteConnection>(raw);
-    sqlite3_busy_timeout(raw, 5000);
+    db->mConn = std::make_unique<SqliteConnection>(raw, busyWaitMs);
     try {
         for (const char* sql : { "PRAGMA journal_mode=WAL;", "PRAGMA synchronous=NORMAL;", "PRAGMA foreign_keys=ON;" })
             if (auto st = db->mConn->Exec(sql); !st)

@@ -14,7 +14,9 @@ namespace server {
 // for a few statements or its transaction).
 class SqliteDatabase final : public Database {
 public:
-    static engine::Result<std::unique_ptr<SqliteDatabase>> Open(const std::string& path);
+    // `busyWaitMs`: how long a statement waits for a lock held by another
+    // process before it throws DatabaseUnavailable.
+    static engine::Result<std::unique_ptr<SqliteDatabase>> Open(const std::string& path, int busyWaitMs = 5000);
     ~SqliteDatabase() override;
     eKind Kind() const override { return eKind::SQLite; }
     // One process holds the file: the server's own reader locks suffice.

@@ -3,11 +3,13 @@
 //   storyserver --settings FILE --story DIR --db FILE --listen HOST:PORT
 //   storyserver adduser NAME --settings FILE [--db FILE]     (password on stdin)
 //              [--story DIR --start-at CHAPTERID:LINEID]     (a new reader placed there)
+//              [--wait SECONDS]                              (for a server that holds the database)
 //   storyserver init-settings --client FILE --server FILE [--public-url URL]
 #include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -59,6 +61,11 @@ int main(int argc, char** argv)
     addUser->add_option("name", userName)->required();
     std::string startAt;
     addUser->add_option("--start-at", startAt, "CHAPTERID:LINEID: the new reader starts reading there (needs --story)");
+    // A running server on the same SQLite file holds its lock for every
+    // request; on a loaded machine the moments between requests are rare.
+    int waitSeconds = 60;
+    addUser->add_option("--wait", waitSeconds, "seconds to wait while another process (a running server) holds the database")
+        ->check(CLI::Range(0, 3600));
 
     KeySetWriter::Options keys;
     auto* init = app.add_subcommand("init-settings", "generate a fresh local key set for client and server");
@@ -102,6 +109,8 @@ int main(int argc, char** argv)
         return Fail("no database: give --db or set database in the settings");
     Database::Options dbOptions;
     dbOptions.pool = settings->databasepool;
+    if (*addUser)
+        dbOptions.busyWaitMs = waitSeconds * 1000;
     auto db = Database::Open(settings->database, dbOptions);
     if (!db)
         return Fail(db.Error());
@@ -130,25 +139,33 @@ int main(int argc, char** argv)
             if (!story->Chapter(chapterid) || !story->HasNode(chapterid, conid))
                 return Fail("the story has no line " + std::to_string(conid) + " in chapter " + std::to_string(chapterid));
         }
-        AccountStore accounts(*db.Value());
-        engine::Result<int> uid = engine::Result<int>::Fail("the database is unavailable");
-        try {
-            uid = accounts.CreateUser(userName, password);
-        } catch (const DatabaseUnavailable& e) {
-            return Fail(std::string("database unavailable: ") + e.what());
-        }
-        if (!uid)
-            return Fail(uid.Error());
+        std::optional<GameService> service;
         if (story) {
             auto rsa = RsaPrivateKey::FromPem(settings->rsaprivatekey);
             if (!rsa)
                 return Fail(rsa.Error());
-            GameService service(settings.Value(), story, *db.Value(), rsa.Value());
-            const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-            if (auto placed = service.PlaceReader(uid.Value(), 0, chapterid, conid, now.count()); !placed)
-                return Fail(placed.Error());
+            service.emplace(settings.Value(), story, *db.Value(), rsa.Value());
         }
-        std::cout << "created account " << userName << " (uid " << uid.Value() << ")" << std::endl;
+        AccountStore accounts(*db.Value());
+        int uid = 0;
+        try {
+            // The account and its place in the story are made together or not at all.
+            auto tx = db.Value()->Begin();
+            auto made = accounts.CreateUser(userName, password);
+            if (!made)
+                return Fail(made.Error());
+            uid = made.Value();
+            if (service) {
+                const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+                if (auto placed = service->PlaceReader(uid, 0, chapterid, conid, now.count()); !placed)
+                    return Fail(placed.Error());
+            }
+            if (!tx.Commit())
+                return Fail("the account could not be stored; nothing was made");
+        } catch (const DatabaseUnavailable& e) {
+            return Fail(std::string("the database is busy, no account was made: ") + e.what() + "; try again later or wait longer with --wait");
+        }
+        std::cout << "created account " << userName << " (uid " << uid << ")" << std::endl;
         return 0;
     }
 

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ int64_t Count(const std::string& path, const char* sql)
     sqlite3* db = nullptr;
     int64_t n = -1;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        // The server may be writing: wait for it rather than read nothing.
+        sqlite3_busy_timeout(db, 60000);
         sqlite3_stmt* q = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
             n = sqlite3_column_int64(q, 0);
@@ -187,4 +191,65 @@ TEST(StoreStartTest, TheServerRefusesADatabaseItCannotUseAndSaysWhy)
     EXPECT_NE(status, 0);
     EXPECT_NE(errors.find("must not carry a password"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("s3cret-word"), std::string::npos) << "the password never reaches the log";
+}
+
+TEST(StoreStartTest, AddUserWaitsWhileAnotherProcessHoldsTheDatabaseAndSaysWhenItGivesUp)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.AddUser("uma", kPassword)); // the database and its schema
+    const std::string settings = server.Dir() + "/server.json";
+    auto addUser = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> args = { ServerProcess::Binary(), "adduser", name, "--settings", settings, "--db", server.DatabasePath() };
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::string errors;
+        int status = ServerProcess::RunToExit(args, errors, std::string(kPassword) + "\n");
+        return std::pair { status, errors };
+    };
+    struct Case {
+        const char* what;
+        const char* name;
+        std::vector<std::string> extra;
+        int holdMs; // how long the other process keeps its write lock; -1: until adduser ends
+        bool made;
+        int placed; // reading states kept for the account
+        const char* says;
+    };
+    for (const auto& [what, name, extra, holdMs, made, placed, says] : std::vector<Case> {
+             // Longer than a statement of the server itself waits.
+             { "a lock let go after six seconds", "vera", {}, 6000, true, 0, "" },
+             { "a reader placed in the story, the same wait", "wanda",
+                 { "--story", ServerProcess::FixtureStory(), "--start-at", "101:10102" }, 6000, true, 1, "" },
+             { "a lock held past --wait", "xena",
+                 { "--wait", "1", "--story", ServerProcess::FixtureStory(), "--start-at", "101:10102" }, -1, false, 0, "another process held it for 1 s" },
+         }) {
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(server.DatabasePath().c_str(), &holder), SQLITE_OK);
+        sqlite3_busy_timeout(holder, 60000);
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << what;
+        auto run = std::async(std::launch::async, [&, name = name, extra = extra] { return addUser(name, extra); });
+        if (holdMs >= 0)
+            run.wait_for(std::chrono::milliseconds(holdMs));
+        else
+            run.wait();
+        ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK) << what;
+        sqlite3_close(holder);
+        auto [status, errors] = run.get();
+        const std::string count = std::string("SELECT COUNT(*) FROM accounts WHERE username = '") + name + "'";
+        const std::string states
+            = std::string("SELECT COUNT(*) FROM reader_state JOIN accounts USING (uid) WHERE username = '") + name + "'";
+        if (made) {
+            EXPECT_EQ(status, 0) << what << ": " << errors;
+            EXPECT_EQ(Count(server.DatabasePath(), count.c_str()), 1) << what;
+            EXPECT_EQ(Count(server.DatabasePath(), states.c_str()), placed) << what;
+        } else {
+            EXPECT_NE(status, 0) << what;
+            EXPECT_NE(errors.find(says), std::string::npos) << what << ": " << errors;
+            EXPECT_NE(errors.find("no account was made"), std::string::npos) << what << ": " << errors;
+            EXPECT_EQ(Count(server.DatabasePath(), count.c_str()), 0) << what;
+            EXPECT_EQ(Count(server.DatabasePath(), states.c_str()), placed) << what;
+            // Nothing half made: once the database is free the same name is taken.
+            auto [again, againErrors] = addUser(name, {});
+            EXPECT_EQ(again, 0) << what << ": " << againErrors;
+        }
+    }
 }

@@ -91,14 +91,20 @@ void ServerProcess::ShareKeysWith(const ServerProcess& other)
     mDatabase = other.mDatabase;
 }
 
-int ServerProcess::RunToExit(const std::vector<std::string>& args, std::string& errors)
+int ServerProcess::RunToExit(const std::vector<std::string>& args, std::string& errors, const std::string& input)
 {
-    int err[2];
+    int err[2], in[2];
     if (pipe(err) != 0)
         return -1;
+    if (pipe(in) != 0) {
+        close(err[0]);
+        close(err[1]);
+        return -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addclose(&actions, err[0]);
@@ -110,12 +116,20 @@ int ServerProcess::RunToExit(const std::vector<std::string>& args, std::string& 
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(err[1]);
+    close(in[0]);
     if (rc != 0) {
         close(err[0]);
+        close(in[1]);
         return -1;
     }
+    // A line or two: the pipe takes it without waiting for the program.
+    if (!input.empty()) {
+        ssize_t written = write(in[1], input.data(), input.size());
+        (void)written;
+    }
+    close(in[1]);
     errors.clear();
-    auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int status = 0;
     bool open = true;
     while (true) {
@@ -230,7 +244,8 @@ bool ServerProcess::Start(const std::string& storyDir)
     }
     // The server prints "listening on 127.0.0.1:NNNNN" once it accepts connections.
     std::string text;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    // A cap for a busy machine, not a time the start must fit in.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && text.find('\n') == std::string::npos) {
         pollfd p { out[0], POLLIN, 0 };
         if (poll(&p, 1, 100) > 0) {

@@ -45,9 +45,10 @@ public:
 
     static std::string Binary();
     static std::string FixtureStory();
-    // Runs the program with these arguments to its end (killed after a minute)
-    // and returns its exit status, with what it wrote to stderr.
-    static int RunToExit(const std::vector<std::string>& args, std::string& errors);
+    // Runs the program with these arguments to its end (killed after two
+    // minutes) and returns its exit status, with what it wrote to stderr;
+    // `input` is its standard input.
+    static int RunToExit(const std::vector<std::string>& args, std::string& errors, const std::string& input = "");
 
 private:
     testkit::TempDir mDir;

@@ -218,9 +218,19 @@ PathResult Explorer::Impl::ReadPath(const Job& job, int number)
     // new reader comes back to a fork.
     const std::string account = "explorer" + std::to_string(number);
     const std::string password = FreshPassword();
-    if (Process::Run({ o.serverBinary, "adduser", account, "--settings", serverSettings, "--db", database }, password + "\n", 60) != 0) {
+    // The server is reading other paths meanwhile and holds the database for
+    // each of their requests: adduser waits its turn (a minute at most, then
+    // says so), well inside the cap here.
+    const std::string addUserErrors = dir + "/adduser.err";
+    if (Process::Run({ o.serverBinary, "adduser", account, "--settings", serverSettings, "--db", database, "--wait", "60" },
+            password + "\n", 180, "", addUserErrors)
+        != 0) {
+        std::string why;
+        ReadText(addUserErrors, why);
+        while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
+            why.pop_back();
         r.trace.outcome = "error";
-        r.trace.detail = "the account could not be made";
+        r.trace.detail = "the account could not be made" + (why.empty() ? std::string() : ": " + why);
         return r;
     }
     const std::string accountFile = dir + "/account.txt";
