@@ -30,6 +30,7 @@
 #include "startup/update/UIDownload.h"
 #include "framework/Prefabs.h"
 #include "story/GamePrefs.h"
+#include "tests/e2e/E2EClient.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/startup/update/UpdateFixture.h"
 
@@ -38,46 +39,25 @@ using testkit::Catcher;
 
 namespace {
 
-class ClientRoadTest : public testkit::BusTest {
+class ClientRoadTest : public e2e::ClientTest {
 protected:
     void SetUp() override
     {
-        BusTest::SetUp();
+        ClientTest::SetUp();
         std::string build = DS_BUILD_DIR;
-        // The sample story is encrypted with the build's payload key: the test
-        // server takes that key, the rest of its keys are its own.
-        auto settings = nlohmann::json::parse(std::ifstream(build + "/settings.json"), nullptr, false);
-        ASSERT_TRUE(settings.is_object()) << "the build's settings.json is missing";
-        payloadKey = settings.value("payloadKey", "");
-        server.SetSetting("payloadkey", payloadKey);
-        ASSERT_TRUE(server.AddUser("reader", "雾港secret"));
-        ASSERT_TRUE(server.Start(build + "/story-server"));
-
-        engine::Paths::SetPersistentDataPath(data.Path());
-        engine::Paths::SetStreamingAssetsPath(build + "/assets");
-        ASSERT_TRUE(engine::Preferences::Instance().Open(data.File("prefs.json")).Ok());
-        GlobalPath::InitPersistentDataPath();
-        GlobalGameConfig::Instance().Reset();
+        ASSERT_NO_FATAL_FAILURE(e2e::ServeBuiltStory(server, "reader", "雾港secret", payloadKey));
 
         AppSettings app;
-        app.bootstrapHost = "http://127.0.0.1:" + std::to_string(server.Port()) + "/res";
+        app.bootstrapHost = e2e::Url(server) + "/res";
         app.bootstrapFile = server.BootstrapFile();
-        app.versionCheckUrls = { "http://127.0.0.1:" + std::to_string(server.Port()) };
-        app.appKey = server.AppKey();
+        app.versionCheckUrls = { e2e::Url(server) };
         app.payloadKey = payloadKey;
-        app.serverPublicKey = server.PublicKey();
         app.rigPackageExtension = "rig";
-        app.Apply();
-        NetEnvironment::Reset();
-        NetEnvironment::UseClientDefaults();
-        auto& env = NetEnvironment::Instance();
-        env.DeviceId = [] { return std::string("e2e-device"); };
-        env.VersionName = [] { return std::string("1.0.0"); };
+        ASSERT_NO_FATAL_FAILURE(e2e::SetUpClient(server, app, data.Path(), data.File("prefs.json"), build + "/assets", "e2e-device"));
 
         Bridge::ResetState();
         Node* root = centerNode;
-        root->AddComponent<LogicBaseThread>();
-        Node::Create("HttpReq", root)->AddComponent<HttpReq>();
+        e2e::AddRequests(root);
         Node::Create("Bridge", root)->AddComponent<BridgeDwpo>();
         Node::Create("Loader", root)->AddComponent<ResLocalFilesHelperNew>();
         entry = Node::Create("Entry")->AddComponent<LogicEntry>();
@@ -90,12 +70,8 @@ protected:
     }
     void TearDown() override
     {
-        BusTest::TearDown();
+        ClientTest::TearDown();
         Bridge::ResetState();
-        NetEnvironment::Reset();
-        GlobalGameConfig::Instance().Reset();
-        engine::Paths::Reset();
-        GlobalPath::InitPersistentDataPath();
     }
     template <class Pred>
     bool Until(Pred done, double seconds = 60) { return backend.RunUntil(done, seconds, 0.002); }

@@ -31,6 +31,7 @@
 #include "startup/update/ResUnZipHelperNew.h"
 #include "startup/update/UIDownload.h"
 #include "story/PublishedPackages.h"
+#include "tests/e2e/E2EClient.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/startup/update/UpdateFixture.h"
 #include "tools/storyc/PackageWriter.h"
@@ -44,13 +45,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ContentUpdateE2ETest : public testkit::BusTest {
+class ContentUpdateE2ETest : public e2e::ClientTest {
 protected:
     void SetUp() override
     {
-        BusTest::SetUp();
-        installed = Compile("update_v1.story", work.File("v1"));
-        published = Compile("update_v2.story", work.File("v2"));
+        ClientTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(
+            e2e::CompileStory("update_v1.story", server.PayloadKey(), work.File("v1/assets"), work.File("v1/story-server"), installed));
+        ASSERT_NO_FATAL_FAILURE(
+            e2e::CompileStory("update_v2.story", server.PayloadKey(), work.File("v2/assets"), work.File("v2/story-server"), published));
         // A picture that only the new build has: it ships in the resource package.
         testkit::WriteAll(work.File("v2/assets/CS/FilesCache/bg/dawn.png"), "a new picture");
         auto packages = storyc::Publisher::Publish({ work.File("v1/assets"), work.File("v2/assets"), work.File("res/packages"), "第二章" });
@@ -62,55 +65,27 @@ protected:
     }
     void TearDown() override
     {
-        BusTest::TearDown();
+        ClientTest::TearDown();
         Bridge::ResetState();
-        NetEnvironment::Reset();
-        SYSTEM_DEFINE::ServerUrlInfo.reset();
-        GlobalGameConfig::Instance().Reset();
-        engine::Paths::Reset();
-        GlobalPath::InitPersistentDataPath();
         LogicEntry::SkipIntro = false;
-    }
-
-    storyc::CompiledStory Compile(const std::string& script, const std::string& folder)
-    {
-        storyc::Diagnostics diagnostics;
-        storyc::ScriptParser parser(diagnostics);
-        EXPECT_TRUE(parser.ParsePath(std::string(E2E_STORIES) + "/" + script));
-        auto compiled = storyc::StoryCompiler(parser.Story(), diagnostics).Compile();
-        EXPECT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
-        EXPECT_TRUE(storyc::PackageWriter(server.PayloadKey()).Write(compiled, folder + "/assets", folder + "/story-server"));
-        return compiled;
     }
 
     // The client as it starts: the start-up road, content update and the menu's logic.
     void StartClient()
     {
         ASSERT_TRUE(server.Start(work.File("v2/story-server")));
-        const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
-        engine::Paths::SetPersistentDataPath(work.File("data"));
-        engine::Paths::SetStreamingAssetsPath(work.File("v1/assets"));
-        ASSERT_TRUE(engine::Preferences::Instance().Open(work.File("prefs.json")).Ok());
-        GlobalPath::InitPersistentDataPath();
-        GlobalGameConfig::Instance().Reset();
+        const std::string base = e2e::Url(server);
         AppSettings app;
         app.bootstrapHost = base + "/res";
         app.bootstrapFile = server.BootstrapFile();
         app.versionCheckUrls = { base };
-        app.appKey = server.AppKey();
-        app.payloadKey = server.PayloadKey();
-        app.serverPublicKey = server.PublicKey();
-        app.Apply();
-        NetEnvironment::Reset();
-        NetEnvironment::UseClientDefaults();
-        NetEnvironment::Instance().DeviceId = [] { return std::string("update-reader"); };
-        NetEnvironment::Instance().VersionName = [] { return std::string("1.0.0"); };
+        ASSERT_NO_FATAL_FAILURE(
+            e2e::SetUpClient(server, app, work.File("data"), work.File("prefs.json"), work.File("v1/assets"), "update-reader"));
 
         Bridge::ResetState();
         EntryPrefabs::Register();
         Node* root = centerNode;
-        root->AddComponent<LogicBaseThread>();
-        Node::Create("HttpReq", root)->AddComponent<HttpReq>();
+        e2e::AddRequests(root);
         Node::Create("Bridge", root)->AddComponent<BridgeDwpo>();
         Node::Create("Loader", root)->AddComponent<ResLocalFilesHelperNew>();
         Node::Create("Download", root)->AddComponent<DownloadHelper>();

@@ -5,6 +5,8 @@
 // reading screen showed.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "companions/dialy/ItemDialyHelper.h"
 #include "companions/dialy/LogicDialy.h"
 #include "companions/dialy/UIDialy.h"
@@ -34,6 +36,7 @@
 #include "startup/GlobalGameConfig.h"
 #include "startup/GlobalPath.h"
 #include "story/JGameDataMaps.h"
+#include "tests/e2e/E2EClient.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/startup/update/UpdateFixture.h"
 #include "tools/storyc/PackageWriter.h"
@@ -48,97 +51,32 @@ namespace {
 constexpr const char* kAccount = "reader";
 constexpr const char* kPassword = "雾港secret";
 
-// Every node the reading screen was handed, once per node (pages of one
-// node count once).
-class ShownNodes : public UIShowBase {
-public:
-    std::vector<JConInfo> shown;
-    void Start() override
-    {
-        MsgIds = { ChannelUI::UIReadingContent };
-        RegistMsg(MsgIds);
-    }
-    void AnalysisMsg(MsgBase& msg) override
-    {
-        const JConInfo& con = msg.As<MsgUIOption>().Con;
-        if (shown.empty() || shown.back().conid != con.conid)
-            shown.push_back(con);
-    }
-};
-
-class DialyLogE2ETest : public testkit::BusTest {
+class DialyLogE2ETest : public e2e::ClientTest {
 protected:
-    void SetUp() override
-    {
-        BusTest::SetUp();
-        UIRead::mReadState = eReadingState::Normal;
-    }
-    void TearDown() override
-    {
-        BusTest::TearDown();
-        UIRead::mReadState = eReadingState::Normal;
-        SYSTEM_DEFINE::ServerUrlInfo.reset();
-        NetEnvironment::Reset();
-        GlobalGameConfig::Instance().Reset();
-        engine::Preferences::Instance().Close();
-        engine::Paths::Reset();
-        GlobalPath::InitPersistentDataPath();
-    }
 
     void Open()
     {
-        storyc::Diagnostics diagnostics;
-        storyc::ScriptParser parser(diagnostics);
-        ASSERT_TRUE(parser.ParsePath(std::string(E2E_STORIES) + "/diary.story"));
-        ASSERT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
-        compiled = storyc::StoryCompiler(parser.Story(), diagnostics).Compile();
-        ASSERT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
         const std::string assets = work.File("assets");
         const std::string story = work.File("story-server");
-        ASSERT_TRUE(storyc::PackageWriter(server.PayloadKey()).Write(compiled, assets, story));
+        ASSERT_NO_FATAL_FAILURE(e2e::CompileStory("diary.story", server.PayloadKey(), assets, story, compiled));
         ASSERT_TRUE(server.AddUser(kAccount, kPassword));
         ASSERT_TRUE(server.Start(story));
-        const std::string url = "http://127.0.0.1:" + std::to_string(server.Port());
 
-        engine::Paths::SetPersistentDataPath(work.File("data"));
-        engine::Paths::SetStreamingAssetsPath(assets);
-        ASSERT_TRUE(engine::Preferences::Instance().Open(work.File("prefs.json")).Ok());
-        GlobalPath::InitPersistentDataPath();
-        GlobalGameConfig::Instance().Reset();
-        AppSettings app;
-        app.appKey = server.AppKey();
-        app.payloadKey = server.PayloadKey();
-        app.serverPublicKey = server.PublicKey();
-        app.Apply();
-        NetEnvironment::Reset();
-        NetEnvironment::UseClientDefaults();
-        NetEnvironment::Instance().DeviceId = [] { return std::string("e2e-diary"); };
-        NetEnvironment::Instance().VersionName = [] { return std::string("1.0.0"); };
-        SYSTEM_DEFINE::ServerUrlInfo = JServerUrl { url, url, { url } };
-        std::ifstream in(assets + "/CS/FilesCache/" + storyc::StoryCompiler::kGameDataFile, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto maps = JGameDataMaps::FormJson(text);
-        ASSERT_TRUE(maps) << maps.Error();
-        GlobalGameConfig::Instance().mResData = std::move(maps.Value());
+        ASSERT_NO_FATAL_FAILURE(e2e::SetUpClient(server, {}, work.File("data"), work.File("prefs.json"), assets, "e2e-diary"));
+        e2e::PointAt(e2e::Url(server));
+        ASSERT_NO_FATAL_FAILURE(e2e::LoadGameData(assets + "/CS/FilesCache/" + storyc::StoryCompiler::kGameDataFile));
         GlobalGameConfig::Instance().mConfigData.config.emplace();
 
         Node* root = centerNode;
-        root->AddComponent<LogicBaseThread>();
-        Node::Create("HttpReq", root)->AddComponent<HttpReq>();
+        e2e::AddRequests(root);
         Node::Create("Loader", root)->AddComponent<ResLocalFilesHelperNew>();
-        UIMainPanel::RegisterDefaultPrefab();
-        UIRead::RegisterDefaultPrefab();
-        UIOption::RegisterDefaultPrefab();
         UIDialy::RegisterDefaultPrefab();
-        auto* panel = Prefabs::Instantiate("Prefabs/UIMainPanel", Root())->GetComponent<UIMainPanel>();
-        menu = Node::Create("LogicMainMenu")->AddComponent<LogicMainMenu>();
-        menu->mUI = panel;
-        panel->mLogic = menu;
-        read = Node::Create("LogicRead")->AddComponent<LogicRead>();
-        view = Prefabs::Instantiate(UIRead::PREFAB, Root())->GetComponent<UIRead>();
-        view->mLogic = read;
-        option = Prefabs::Instantiate(UIOption::PREFAB, Root())->GetComponent<UIOption>();
-        shown = Node::Create("Shown")->AddComponent<ShownNodes>();
+        menu = e2e::AddMainMenu(Root());
+        std::tie(read, view) = e2e::AddReading(Root());
+        option = e2e::AddOptions(Root());
+        // Every node the reading screen was handed, once per node (pages of one node count once).
+        shown = Node::Create("Shown")->AddComponent<e2e::ShownRecorder>();
+        shown->oncePerNode = true;
         dialyLogic = Node::Create("LogicDialy")->AddComponent<LogicDialy>();
         dialy = Prefabs::Instantiate(UIDialy::PREFAB, Root())->GetComponent<UIDialy>();
         dialy->HideNow();
@@ -147,7 +85,6 @@ protected:
         screens = Node::Create("Screens")->AddComponent<Catcher<UIBase>>(std::vector<uint16_t> { ChannelUI::UIShowMenuControl,
             ChannelUI::UIShowToast, ChannelUI::UIFinishState });
         RunFrames(2);
-
         NetCommands::AccountLogin(kAccount, kPassword).Send(menu);
         ASSERT_TRUE(Until([&] { return !screens->All<MsgData<JNovelInfo>>(ChannelUI::UIShowMenuControl).empty(); }));
         NetCommands::StartRead(true).Send(menu);
@@ -219,7 +156,7 @@ protected:
     LogicRead* read = nullptr;
     UIRead* view = nullptr;
     UIOption* option = nullptr;
-    ShownNodes* shown = nullptr;
+    e2e::ShownRecorder* shown = nullptr;
     LogicDialy* dialyLogic = nullptr;
     UIDialy* dialy = nullptr;
     Catcher<UIBase>* screens = nullptr;

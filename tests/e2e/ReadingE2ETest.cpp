@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -40,6 +41,7 @@
 #include "startup/GlobalGameConfig.h"
 #include "startup/GlobalPath.h"
 #include "story/JGameDataMaps.h"
+#include "tests/e2e/E2EClient.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/startup/update/UpdateFixture.h"
 #include "tools/storyc/PackageWriter.h"
@@ -55,32 +57,6 @@ constexpr const char* kAccount = "reader";
 constexpr const char* kPassword = "雾港secret";
 // Nothing listens here: requests sent to it fail at once, on loopback.
 constexpr const char* kDeadServer = "http://127.0.0.1:1";
-
-// A silent mono WAV file of `seconds`, as a voice or music of a test story.
-void WriteSilence(const std::string& path, double seconds)
-{
-    const uint32_t rate = 8000;
-    const uint32_t samples = static_cast<uint32_t>(seconds * rate);
-    const uint32_t bytes = samples * 2;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    std::string zeros(bytes, '\0');
-    out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
-}
 
 // What the reading screen was handed, and when (game time).
 class ShownRecorder : public UIShowBase {
@@ -98,88 +74,40 @@ public:
     void AnalysisMsg(MsgBase& msg) override { shown.push_back({ engine::Time::time, msg.As<MsgUIOption>().Con }); }
 };
 
-class ReadingE2ETest : public testkit::BusTest {
+class ReadingE2ETest : public e2e::ClientTest {
 protected:
-    void SetUp() override
-    {
-        BusTest::SetUp();
-        UIRead::mReadState = eReadingState::Normal;
-    }
-    void TearDown() override
-    {
-        BusTest::TearDown();
-        UIRead::mReadState = eReadingState::Normal;
-        SYSTEM_DEFINE::ServerUrlInfo.reset();
-        NetEnvironment::Reset();
-        GlobalGameConfig::Instance().Reset();
-        engine::Paths::Reset();
-        GlobalPath::InitPersistentDataPath();
-    }
 
     // Compiles the story, starts the server on it and puts the client's
     // reading components on the bus, logged in and on the main menu.
     void Open(const std::string& storyFile)
     {
-        storyc::Diagnostics diagnostics;
-        storyc::ScriptParser parser(diagnostics);
-        ASSERT_TRUE(parser.ParsePath(std::string(E2E_STORIES) + "/" + storyFile));
-        ASSERT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
-        compiled = storyc::StoryCompiler(parser.Story(), diagnostics).Compile();
-        ASSERT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
         assets = work.File("assets");
         const std::string story = work.File("story-server");
-        ASSERT_TRUE(storyc::PackageWriter(server.PayloadKey()).Write(compiled, assets, story));
+        ASSERT_NO_FATAL_FAILURE(e2e::CompileStory(storyFile, server.PayloadKey(), assets, story, compiled));
         filesCache = assets + "/CS/FilesCache/";
-        WriteSilence(filesCache + "voice/page1.wav", kVoiceSeconds);
-        WriteSilence(filesCache + "voice/page2.wav", kVoiceSeconds);
-        WriteSilence(filesCache + "bgm/snow.wav", 1.0);
+        e2e::WriteSilence(filesCache + "voice/page1.wav", kVoiceSeconds);
+        e2e::WriteSilence(filesCache + "voice/page2.wav", kVoiceSeconds);
+        e2e::WriteSilence(filesCache + "bgm/snow.wav", 1.0);
 
         ASSERT_TRUE(server.AddUser(kAccount, kPassword));
         ASSERT_TRUE(server.Start(story));
-        serverUrl = "http://127.0.0.1:" + std::to_string(server.Port());
+        serverUrl = e2e::Url(server);
 
-        engine::Paths::SetPersistentDataPath(work.File("data"));
-        engine::Paths::SetStreamingAssetsPath(assets);
-        ASSERT_TRUE(engine::Preferences::Instance().Open(work.File("prefs.json")).Ok());
-        GlobalPath::InitPersistentDataPath();
-        GlobalGameConfig::Instance().Reset();
-        AppSettings app;
-        app.appKey = server.AppKey();
-        app.payloadKey = server.PayloadKey();
-        app.serverPublicKey = server.PublicKey();
-        app.Apply();
-        NetEnvironment::Reset();
-        NetEnvironment::UseClientDefaults();
-        NetEnvironment::Instance().DeviceId = [] { return std::string("e2e-reader"); };
-        NetEnvironment::Instance().VersionName = [] { return std::string("1.0.0"); };
+        ASSERT_NO_FATAL_FAILURE(e2e::SetUpClient(server, {}, work.File("data"), work.File("prefs.json"), assets, "e2e-reader"));
         PointAt(serverUrl);
-        // The game data as the client reads its packaged file.
-        std::ifstream in(filesCache + storyc::StoryCompiler::kGameDataFile, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto maps = JGameDataMaps::FormJson(text);
-        ASSERT_TRUE(maps) << maps.Error();
-        GlobalGameConfig::Instance().mResData = std::move(maps.Value());
+        ASSERT_NO_FATAL_FAILURE(e2e::LoadGameData(filesCache + storyc::StoryCompiler::kGameDataFile));
         // The version check's settings, which the start-up road would have
         // fetched: with them the requests carry the reader's account.
         GlobalGameConfig::Instance().mConfigData.config.emplace();
 
         Node* root = centerNode;
-        root->AddComponent<LogicBaseThread>();
-        Node::Create("HttpReq", root)->AddComponent<HttpReq>();
+        e2e::AddRequests(root);
         Node::Create("Loader", root)->AddComponent<ResLocalFilesHelperNew>();
         Node::Create("Voice", root)->AddComponent<AudioVoicePlayer>();
-        UIMainPanel::RegisterDefaultPrefab();
-        UIRead::RegisterDefaultPrefab();
-        UIOption::RegisterDefaultPrefab();
-        auto* panel = Prefabs::Instantiate("Prefabs/UIMainPanel", Root())->GetComponent<UIMainPanel>();
-        menu = Node::Create("LogicMainMenu")->AddComponent<LogicMainMenu>();
-        menu->mUI = panel;
-        panel->mLogic = menu;
-        read = Node::Create("LogicRead")->AddComponent<LogicRead>();
+        menu = e2e::AddMainMenu(Root());
+        std::tie(read, view) = e2e::AddReading(Root());
         read->mTrackEvent = [this](const std::string& event, const std::map<std::string, std::string>&) { events.push_back(event); };
-        view = Prefabs::Instantiate(UIRead::PREFAB, Root())->GetComponent<UIRead>();
-        view->mLogic = read;
-        option = Prefabs::Instantiate(UIOption::PREFAB, Root())->GetComponent<UIOption>();
+        option = e2e::AddOptions(Root());
         recorder = Node::Create("Shown")->AddComponent<ShownRecorder>();
         screens = Node::Create("Screens")->AddComponent<Catcher<UIBase>>(std::vector<uint16_t> { ChannelUI::UIShowDialogSure,
             ChannelUI::UIShowMenuControl, ChannelUI::UIShowToast, ChannelUI::UIShowOption, ChannelUI::UIClearOptionSelect,
@@ -195,7 +123,7 @@ protected:
     // Starts (or, with `replay` false, continues) reading as the menu's buttons do.
     void StartReading(bool replay = true) { NetCommands::StartRead(replay).Send(menu); }
 
-    void PointAt(const std::string& url) { SYSTEM_DEFINE::ServerUrlInfo = JServerUrl { url, url, { url } }; }
+    void PointAt(const std::string& url) { e2e::PointAt(url); }
 
     template <class Pred>
     bool Until(Pred done, double seconds = 30) { return backend.RunUntil(done, seconds, 0.0005); }

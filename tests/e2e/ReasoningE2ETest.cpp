@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 #include "companions/debris/ItemClueHelper.h"
@@ -34,6 +35,7 @@
 #include "startup/GlobalPath.h"
 #include "story/JGameDataMaps.h"
 #include "story/StoryEnums.h"
+#include "tests/e2e/E2EClient.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/startup/update/UpdateFixture.h"
 
@@ -42,61 +44,33 @@ using testkit::Catcher;
 
 namespace {
 
-class ReasoningE2ETest : public testkit::BusTest {
+class ReasoningE2ETest : public e2e::ClientTest {
 protected:
     void SetUp() override
     {
-        BusTest::SetUp();
-        UIRead::mReadState = eReadingState::Normal;
+        ClientTest::SetUp();
         const std::string build = DS_BUILD_DIR;
-        auto settings = nlohmann::json::parse(std::ifstream(build + "/settings.json"), nullptr, false);
-        ASSERT_TRUE(settings.is_object()) << "the build's settings.json is missing";
-        const std::string payloadKey = settings.value("payloadKey", "");
         rules = nlohmann::json::parse(std::ifstream(build + "/story-server/rules.json"), nullptr, false);
         ASSERT_TRUE(rules.is_object() && !rules["reasonings"].empty()) << "the sample story has no reasoning";
-        server.SetSetting("payloadkey", payloadKey);
-        ASSERT_TRUE(server.AddUser("reader", "雾港secret"));
-        ASSERT_TRUE(server.Start(build + "/story-server"));
-        const std::string url = "http://127.0.0.1:" + std::to_string(server.Port());
+        std::string payloadKey;
+        ASSERT_NO_FATAL_FAILURE(e2e::ServeBuiltStory(server, "reader", "雾港secret", payloadKey));
 
-        engine::Paths::SetPersistentDataPath(data.File("data"));
-        engine::Paths::SetStreamingAssetsPath(build + "/assets");
-        ASSERT_TRUE(engine::Preferences::Instance().Open(data.File("prefs.json")).Ok());
-        GlobalPath::InitPersistentDataPath();
-        GlobalGameConfig::Instance().Reset();
         AppSettings app;
-        app.appKey = server.AppKey();
         app.payloadKey = payloadKey;
-        app.serverPublicKey = server.PublicKey();
         app.rigPackageExtension = "rig";
-        app.Apply();
-        NetEnvironment::Reset();
-        NetEnvironment::UseClientDefaults();
-        NetEnvironment::Instance().DeviceId = [] { return std::string("e2e-reasoner"); };
-        NetEnvironment::Instance().VersionName = [] { return std::string("1.0.0"); };
-        SYSTEM_DEFINE::ServerUrlInfo = JServerUrl { url, url, { url } };
-        std::ifstream in(build + "/assets/CS/FilesCache/gamedata.json", std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto maps = JGameDataMaps::FormJson(text);
-        ASSERT_TRUE(maps) << maps.Error();
-        GlobalGameConfig::Instance().mResData = std::move(maps.Value());
+        ASSERT_NO_FATAL_FAILURE(
+            e2e::SetUpClient(server, app, data.File("data"), data.File("prefs.json"), build + "/assets", "e2e-reasoner"));
+        e2e::PointAt(e2e::Url(server));
+        ASSERT_NO_FATAL_FAILURE(e2e::LoadGameData(build + "/assets/CS/FilesCache/gamedata.json"));
         GlobalGameConfig::Instance().mConfigData.config.emplace();
 
         Node* root = centerNode;
-        root->AddComponent<LogicBaseThread>();
-        Node::Create("HttpReq", root)->AddComponent<HttpReq>();
+        e2e::AddRequests(root);
         Node::Create("Loader", root)->AddComponent<ResLocalFilesHelperNew>();
-        UIMainPanel::RegisterDefaultPrefab();
-        UIRead::RegisterDefaultPrefab();
         UIDebris::RegisterDefaultPrefab();
         AskTipHelper::RegisterDefaultPrefab();
-        auto* panel = Prefabs::Instantiate("Prefabs/UIMainPanel", Root())->GetComponent<UIMainPanel>();
-        menu = Node::Create("LogicMainMenu")->AddComponent<LogicMainMenu>();
-        menu->mUI = panel;
-        panel->mLogic = menu;
-        read = Node::Create("LogicRead")->AddComponent<LogicRead>();
-        view = Prefabs::Instantiate(UIRead::PREFAB, Root())->GetComponent<UIRead>();
-        view->mLogic = read;
+        menu = e2e::AddMainMenu(Root());
+        std::tie(read, view) = e2e::AddReading(Root());
         debris = Node::Create("LogicDebris")->AddComponent<LogicDebris>();
         ui = Prefabs::Instantiate(UIDebris::PREFAB, Root())->GetComponent<UIDebris>();
         debris->mUI = ui;
@@ -107,16 +81,6 @@ protected:
         RunFrames(2);
         NetCommands::AccountLogin("reader", "雾港secret").Send(menu);
         ASSERT_TRUE(Until([&] { return !screens->All<MsgData<JNovelInfo>>(ChannelUI::UIShowMenuControl).empty(); }));
-    }
-    void TearDown() override
-    {
-        BusTest::TearDown();
-        UIRead::mReadState = eReadingState::Normal;
-        SYSTEM_DEFINE::ServerUrlInfo.reset();
-        NetEnvironment::Reset();
-        GlobalGameConfig::Instance().Reset();
-        engine::Paths::Reset();
-        GlobalPath::InitPersistentDataPath();
     }
     // Waits a frame of real time per simulated frame, so the requests' time
     // limits never run out faster than a busy machine answers.

@@ -49,6 +49,7 @@
 #include "startup/entry/InitPCPlatform.h"
 #include "tests/engine/media/TinyVideo.h"
 #include "tests/framework/PanelTest.h"
+#include "tests/e2e/E2EClient.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/startup/update/UpdateFixture.h"
 #include "tools/storyc/PackageWriter.h"
@@ -94,27 +95,16 @@ public:
         DwpoUmengAna::Sdk.reset();
         LogicMainMenu::AnalyticsSetUser = nullptr;
         Bridge::ResetState();
-        SYSTEM_DEFINE::ServerUrlInfo.reset();
-        NetEnvironment::Reset();
-        GlobalGameConfig::Instance().Reset();
-        engine::Preferences::Instance().Close();
         AppSettings {}.Apply();
-        engine::Paths::Reset();
-        GlobalPath::InitPersistentDataPath();
+        e2e::ResetClient();
     }
 
     // Compiles the story, starts the server, builds the reward path and logs in.
     void Open(const std::string& storyFile)
     {
-        storyc::Diagnostics diagnostics;
-        storyc::ScriptParser parser(diagnostics);
-        ASSERT_TRUE(parser.ParsePath(std::string(E2E_STORIES) + "/" + storyFile));
-        ASSERT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
-        compiled = storyc::StoryCompiler(parser.Story(), diagnostics).Compile();
-        ASSERT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
         const std::string assets = work.File("assets");
         const std::string story = work.File("story-server");
-        ASSERT_TRUE(storyc::PackageWriter(server.PayloadKey()).Write(compiled, assets, story));
+        ASSERT_NO_FATAL_FAILURE(e2e::CompileStory(storyFile, server.PayloadKey(), assets, story, compiled));
         // The packaged trailer: 4 s of pictures, watched for 2 s.
         testkit::TinyVideo clip;
         clip.frames = 40;
@@ -124,43 +114,25 @@ public:
 
         ASSERT_TRUE(server.AddUser(kAccount, kPassword));
         ASSERT_TRUE(server.Start(story));
-        const std::string url = "http://127.0.0.1:" + std::to_string(server.Port());
 
-        engine::Paths::SetPersistentDataPath(work.File("data"));
-        engine::Paths::SetStreamingAssetsPath(assets);
-        ASSERT_TRUE(engine::Preferences::Instance().Open(work.File("prefs.json")).Ok());
-        GlobalPath::InitPersistentDataPath();
-        GlobalGameConfig::Instance().Reset();
         AppSettings app;
-        app.appKey = server.AppKey();
-        app.payloadKey = server.PayloadKey();
-        app.serverPublicKey = server.PublicKey();
         app.ads = { "100000001", "100000002", "100000003", "100000004", "100000005" };
         app.ads.trailerSeconds = 2;
-        app.Apply();
-        NetEnvironment::Reset();
-        NetEnvironment::UseClientDefaults();
-        NetEnvironment::Instance().DeviceId = [] { return std::string("e2e-reader"); };
-        NetEnvironment::Instance().VersionName = [] { return std::string("1.0.0"); };
-        SYSTEM_DEFINE::ServerUrlInfo = JServerUrl { url, url, { url } };
+        ASSERT_NO_FATAL_FAILURE(e2e::SetUpClient(server, app, work.File("data"), work.File("prefs.json"), assets, "e2e-reader"));
+        e2e::PointAt(e2e::Url(server));
         GlobalGameConfig::Instance().mConfigData.config.emplace();
 
         Bridge::ResetState();
         Bridge::mBridge = std::make_unique<BridgePC>();
         Node* root = centerNode;
-        root->AddComponent<LogicBaseThread>();
-        Node::Create("HttpReq", root)->AddComponent<HttpReq>();
+        e2e::AddRequests(root);
         Node::Create("Bridge", root)->AddComponent<BridgeDwpo>();
         Node::Create("GroMoreAdUtils", root)->AddComponent<GroMoreAdUtils>();
         sink = Node::Create("Analytics", root)->AddComponent<AnalyticsFileSink>();
         sink->Install();
         LogicMainMenu::AnalyticsSetUser = [](const std::string& uid, const std::string& name) { DwpoUmengAna::SetUser(uid, name); };
         trailer = UIRewardTrailer::Create(canvasNode);
-        UIMainPanel::RegisterDefaultPrefab();
-        auto* panel = Prefabs::Instantiate("Prefabs/UIMainPanel", Root())->GetComponent<UIMainPanel>();
-        menu = Node::Create("LogicMainMenu")->AddComponent<LogicMainMenu>();
-        menu->mUI = panel;
-        panel->mLogic = menu;
+        menu = e2e::AddMainMenu(Root());
         ask = Node::Create("LogicAsk")->AddComponent<LogicAsk>();
         screens = Node::Create("Screens")->AddComponent<Catcher<UIBase>>(
             std::vector<uint16_t> { ChannelUI::UIShowToast, ChannelUI::UIShowDialogSure, ChannelUI::UIShowMenuControl,

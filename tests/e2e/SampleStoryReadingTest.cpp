@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Time.h"
@@ -35,6 +36,7 @@
 #include "startup/GlobalGameConfig.h"
 #include "startup/GlobalPath.h"
 #include "story/JGameDataMaps.h"
+#include "tests/e2e/E2EClient.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/startup/update/UpdateFixture.h"
 #include "tools/storyc/ScriptParser.h"
@@ -47,18 +49,6 @@ namespace {
 
 constexpr const char* kAccount = "reader";
 constexpr const char* kPassword = "雾港secret";
-
-// What the reading screen was handed, in order.
-class ShownNodes : public UIShowBase {
-public:
-    std::vector<JConInfo> shown;
-    void Start() override
-    {
-        MsgIds = { ChannelUI::UIReadingContent };
-        RegistMsg(MsgIds);
-    }
-    void AnalysisMsg(MsgBase& msg) override { shown.push_back(msg.As<MsgUIOption>().Con); }
-};
 
 // The name input box as a reader who keeps the proposed name uses it.
 class NameInputStandIn : public UIShowBase {
@@ -81,12 +71,11 @@ public:
     }
 };
 
-class SampleStoryReadingTest : public testkit::BusTest {
+class SampleStoryReadingTest : public e2e::ClientTest {
 protected:
     void SetUp() override
     {
-        BusTest::SetUp();
-        UIRead::mReadState = eReadingState::Normal;
+        ClientTest::SetUp();
         // The labels and ids of the story, as the build's compiler gave them.
         storyc::Diagnostics diagnostics;
         storyc::ScriptParser parser(diagnostics);
@@ -95,71 +84,31 @@ protected:
         ASSERT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
 
         const std::string build = DS_BUILD_DIR;
-        auto settings = nlohmann::json::parse(std::ifstream(build + "/settings.json"), nullptr, false);
-        ASSERT_TRUE(settings.is_object()) << "the build's settings.json is missing";
-        const std::string payloadKey = settings.value("payloadKey", "");
-        server.SetSetting("payloadkey", payloadKey);
-        ASSERT_TRUE(server.AddUser(kAccount, kPassword));
-        ASSERT_TRUE(server.Start(build + "/story-server"));
+        std::string payloadKey;
+        ASSERT_NO_FATAL_FAILURE(e2e::ServeBuiltStory(server, kAccount, kPassword, payloadKey));
 
-        engine::Paths::SetPersistentDataPath(data.Path());
-        engine::Paths::SetStreamingAssetsPath(build + "/assets");
-        ASSERT_TRUE(engine::Preferences::Instance().Open(data.File("prefs.json")).Ok());
-        GlobalPath::InitPersistentDataPath();
-        GlobalGameConfig::Instance().Reset();
         AppSettings app;
-        app.appKey = server.AppKey();
         app.payloadKey = payloadKey;
-        app.serverPublicKey = server.PublicKey();
         app.rigPackageExtension = "rig";
-        app.Apply();
-        NetEnvironment::Reset();
-        NetEnvironment::UseClientDefaults();
-        NetEnvironment::Instance().DeviceId = [] { return std::string("sample-reader"); };
-        NetEnvironment::Instance().VersionName = [] { return std::string("1.0.0"); };
-        const std::string url = "http://127.0.0.1:" + std::to_string(server.Port());
-        SYSTEM_DEFINE::ServerUrlInfo = JServerUrl { url, url, { url } };
-        std::ifstream in(build + "/assets/CS/FilesCache/" + storyc::StoryCompiler::kGameDataFile, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto maps = JGameDataMaps::FormJson(text);
-        ASSERT_TRUE(maps) << maps.Error();
-        GlobalGameConfig::Instance().mResData = std::move(maps.Value());
+        ASSERT_NO_FATAL_FAILURE(e2e::SetUpClient(server, app, data.Path(), data.File("prefs.json"), build + "/assets", "sample-reader"));
+        e2e::PointAt(e2e::Url(server));
+        ASSERT_NO_FATAL_FAILURE(e2e::LoadGameData(build + "/assets/CS/FilesCache/" + storyc::StoryCompiler::kGameDataFile));
         GlobalGameConfig::Instance().mConfigData.config.emplace();
 
         Node* root = centerNode;
-        root->AddComponent<LogicBaseThread>();
-        Node::Create("HttpReq", root)->AddComponent<HttpReq>();
+        e2e::AddRequests(root);
         Node::Create("Loader", root)->AddComponent<ResLocalFilesHelperNew>();
         Node::Create("Voice", root)->AddComponent<AudioVoicePlayer>();
-        UIMainPanel::RegisterDefaultPrefab();
-        UIRead::RegisterDefaultPrefab();
-        UIOption::RegisterDefaultPrefab();
-        auto* panel = Prefabs::Instantiate("Prefabs/UIMainPanel", Root())->GetComponent<UIMainPanel>();
-        menu = Node::Create("LogicMainMenu")->AddComponent<LogicMainMenu>();
-        menu->mUI = panel;
-        panel->mLogic = menu;
-        read = Node::Create("LogicRead")->AddComponent<LogicRead>();
-        view = Prefabs::Instantiate(UIRead::PREFAB, Root())->GetComponent<UIRead>();
-        view->mLogic = read;
-        option = Prefabs::Instantiate(UIOption::PREFAB, Root())->GetComponent<UIOption>();
-        recorder = Node::Create("Shown")->AddComponent<ShownNodes>();
+        menu = e2e::AddMainMenu(Root());
+        std::tie(read, view) = e2e::AddReading(Root());
+        option = e2e::AddOptions(Root());
+        recorder = Node::Create("Shown")->AddComponent<e2e::ShownRecorder>();
         screens = Node::Create("Screens")->AddComponent<Catcher<UIBase>>(
             std::vector<uint16_t> { ChannelUI::UIShowMenuControl, ChannelUI::UIShowToast, ChannelUI::UIShowDialogSure });
         RunFrames(2);
         NetCommands::AccountLogin(kAccount, kPassword).Send(menu);
         ASSERT_TRUE(Until([&] { return !screens->All<MsgData<JNovelInfo>>(ChannelUI::UIShowMenuControl).empty(); }));
     }
-    void TearDown() override
-    {
-        BusTest::TearDown();
-        UIRead::mReadState = eReadingState::Normal;
-        SYSTEM_DEFINE::ServerUrlInfo.reset();
-        NetEnvironment::Reset();
-        GlobalGameConfig::Instance().Reset();
-        engine::Paths::Reset();
-        GlobalPath::InitPersistentDataPath();
-    }
-
     template <class Pred>
     bool Until(Pred done, double seconds = 30) { return backend.RunUntil(done, seconds, 0.0005); }
 
@@ -221,7 +170,7 @@ protected:
     LogicRead* read = nullptr;
     UIRead* view = nullptr;
     UIOption* option = nullptr;
-    ShownNodes* recorder = nullptr;
+    e2e::ShownRecorder* recorder = nullptr;
     Catcher<UIBase>* screens = nullptr;
 };
 

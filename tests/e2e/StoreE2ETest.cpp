@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "companions/name/UIInputName.h"
 #include "companions/store/AsyncProgressHelper.h"
@@ -35,6 +36,7 @@
 #include "startup/GlobalGameConfig.h"
 #include "startup/GlobalPath.h"
 #include "story/JGameDataMaps.h"
+#include "tests/e2e/E2EClient.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/startup/update/UpdateFixture.h"
 #include "tools/storyc/PackageWriter.h"
@@ -47,40 +49,6 @@ using testkit::Catcher;
 namespace {
 
 constexpr const char* kPassword = "雾港secret";
-
-void WriteSilence(const std::string& path, double seconds)
-{
-    const uint32_t rate = 8000, samples = static_cast<uint32_t>(seconds * rate), bytes = samples * 2;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    std::string zeros(bytes, '\0');
-    out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
-}
-
-class ShownRecorder : public UIShowBase {
-public:
-    std::vector<JConInfo> shown;
-    void Start() override
-    {
-        MsgIds = { ChannelUI::UIReadingContent };
-        RegistMsg(MsgIds);
-    }
-    void AnalysisMsg(MsgBase& msg) override { shown.push_back(msg.As<MsgUIOption>().Con); }
-};
 
 // Plays every video to its reward, as a viewer who watches it through.
 class RewardingAd : public RewardVideoAd {
@@ -108,35 +76,23 @@ public:
     }
 };
 
-class StoreE2ETest : public testkit::BusTest {
+class StoreE2ETest : public e2e::ClientTest {
 protected:
     void TearDown() override
     {
-        BusTest::TearDown();
+        ClientTest::TearDown();
         GroMoreAdUtils::Sdk.reset();
         Bridge::ResetState();
-        UIRead::mReadState = eReadingState::Normal;
-        SYSTEM_DEFINE::ServerUrlInfo.reset();
-        NetEnvironment::Reset();
-        GlobalGameConfig::Instance().Reset();
-        engine::Paths::Reset();
-        GlobalPath::InitPersistentDataPath();
     }
 
     // Compiles the story and starts the server on it with these accounts.
     void Serve(const std::string& storyFile, std::vector<std::string> accounts)
     {
-        storyc::Diagnostics diagnostics;
-        storyc::ScriptParser parser(diagnostics);
-        ASSERT_TRUE(parser.ParsePath(std::string(E2E_STORIES) + "/" + storyFile));
-        ASSERT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
-        compiled = storyc::StoryCompiler(parser.Story(), diagnostics).Compile();
-        ASSERT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
         assets = work.File("assets");
         const std::string story = work.File("story-server");
-        ASSERT_TRUE(storyc::PackageWriter(server.PayloadKey()).Write(compiled, assets, story));
+        ASSERT_NO_FATAL_FAILURE(e2e::CompileStory(storyFile, server.PayloadKey(), assets, story, compiled));
         filesCache = assets + "/CS/FilesCache/";
-        WriteSilence(filesCache + "bgm/rain.wav", 1.0);
+        e2e::WriteSilence(filesCache + "bgm/rain.wav", 1.0);
         for (auto& account : accounts)
             ASSERT_TRUE(server.AddUser(account, kPassword));
         ASSERT_TRUE(server.Start(story));
@@ -146,46 +102,22 @@ protected:
     // `account` and on the main menu.
     void Launch(const std::string& account)
     {
-        const std::string url = "http://127.0.0.1:" + std::to_string(server.Port());
-        engine::Paths::SetPersistentDataPath(work.File("data-" + account));
-        engine::Paths::SetStreamingAssetsPath(assets);
-        ASSERT_TRUE(engine::Preferences::Instance().Open(work.File("prefs-" + account + ".json")).Ok());
-        GlobalPath::InitPersistentDataPath();
-        GlobalGameConfig::Instance().Reset();
         AppSettings app;
-        app.appKey = server.AppKey();
-        app.payloadKey = server.PayloadKey();
-        app.serverPublicKey = server.PublicKey();
         app.ads.store = "100000004";
-        app.Apply();
-        NetEnvironment::Reset();
-        NetEnvironment::UseClientDefaults();
-        NetEnvironment::Instance().DeviceId = [account] { return "e2e-" + account; };
-        NetEnvironment::Instance().VersionName = [] { return std::string("1.0.0"); };
-        SYSTEM_DEFINE::ServerUrlInfo = JServerUrl { url, url, { url } };
-        std::ifstream in(filesCache + storyc::StoryCompiler::kGameDataFile, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto maps = JGameDataMaps::FormJson(text);
-        ASSERT_TRUE(maps) << maps.Error();
-        GlobalGameConfig::Instance().mResData = std::move(maps.Value());
+        ASSERT_NO_FATAL_FAILURE(
+            e2e::SetUpClient(server, app, work.File("data-" + account), work.File("prefs-" + account + ".json"), assets, "e2e-" + account));
+        e2e::PointAt(e2e::Url(server));
+        ASSERT_NO_FATAL_FAILURE(e2e::LoadGameData(filesCache + storyc::StoryCompiler::kGameDataFile));
         GlobalGameConfig::Instance().mConfigData.config.emplace();
 
         Node* root = centerNode;
-        root->AddComponent<LogicBaseThread>();
-        httpReq = Node::Create("HttpReq", root)->AddComponent<HttpReq>();
+        httpReq = e2e::AddRequests(root);
         Node::Create("Loader", root)->AddComponent<ResLocalFilesHelperNew>();
-        UIMainPanel::RegisterDefaultPrefab();
-        UIRead::RegisterDefaultPrefab();
-        auto* panel = Prefabs::Instantiate("Prefabs/UIMainPanel", Root())->GetComponent<UIMainPanel>();
-        menu = Node::Create("LogicMainMenu")->AddComponent<LogicMainMenu>();
-        menu->mUI = panel;
-        panel->mLogic = menu;
-        read = Node::Create("LogicRead")->AddComponent<LogicRead>();
+        menu = e2e::AddMainMenu(Root());
+        std::tie(read, view) = e2e::AddReading(Root());
         sync = read->GetNode()->AddComponent<AsyncProgressHelper>();
         read->SetProgressSync(sync, sync->AliveToken());
-        view = Prefabs::Instantiate(UIRead::PREFAB, Root())->GetComponent<UIRead>();
-        view->mLogic = read;
-        recorder = Node::Create("Shown")->AddComponent<ShownRecorder>();
+        recorder = Node::Create("Shown")->AddComponent<e2e::ShownRecorder>();
         screens = Node::Create("Screens")->AddComponent<Catcher<UIBase>>(std::vector<uint16_t> { ChannelUI::UIShowDialogSure,
             ChannelUI::UIShowMenuControl, ChannelUI::UIShowToast, ChannelUI::UIShowInputName });
         audio = Node::Create("Audio")->AddComponent<Catcher<AudioBase>>(std::vector<uint16_t> { ChannelAudio::BGM });
@@ -265,7 +197,7 @@ protected:
     LogicRead* read = nullptr;
     AsyncProgressHelper* sync = nullptr;
     UIRead* view = nullptr;
-    ShownRecorder* recorder = nullptr;
+    e2e::ShownRecorder* recorder = nullptr;
     Catcher<UIBase>* screens = nullptr;
     Catcher<AudioBase>* audio = nullptr;
     Catcher<UIBase>* menus = nullptr;

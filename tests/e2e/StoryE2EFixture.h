@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "companions/finish/UIFinish.h"
@@ -38,6 +39,7 @@
 #include "startup/GlobalGameConfig.h"
 #include "startup/GlobalPath.h"
 #include "story/JGameDataMaps.h"
+#include "tests/e2e/E2EClient.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/startup/update/UpdateFixture.h"
 #include "tools/storyc/PackageWriter.h"
@@ -50,17 +52,7 @@ constexpr const char* kAccount = "reader";
 constexpr const char* kPassword = "雾港secret";
 constexpr const char* kReviveAd = "900000001";
 
-// What the reading screen was handed.
-class ShownRecorder : public UIShowBase {
-public:
-    std::vector<JConInfo> shown;
-    void Start() override
-    {
-        MsgIds = { ChannelUI::UIReadingContent };
-        RegistMsg(MsgIds);
-    }
-    void AnalysisMsg(MsgBase& msg) override { shown.push_back(msg.As<MsgUIOption>().Con); }
-};
+using e2e::ShownRecorder;
 
 // The platform's native side, reporting an advertisement's status.
 class NativeSide : public ResBase { };
@@ -113,64 +105,30 @@ public:
     void ClearUser() override { }
 };
 
-class StoryE2ETest : public testkit::BusTest {
+class StoryE2ETest : public e2e::ClientTest {
 protected:
-    void SetUp() override
-    {
-        BusTest::SetUp();
-        UIRead::mReadState = eReadingState::Normal;
-    }
     void TearDown() override
     {
-        BusTest::TearDown();
+        ClientTest::TearDown();
         DwpoUmengAna::Sdk.reset();
         GroMoreAdUtils::Sdk.reset();
-        UIRead::mReadState = eReadingState::Normal;
         Bridge::ResetState();
-        SYSTEM_DEFINE::ServerUrlInfo.reset();
-        NetEnvironment::Reset();
-        GlobalGameConfig::Instance().Reset();
-        engine::Paths::Reset();
-        GlobalPath::InitPersistentDataPath();
     }
 
     void Open(const std::string& storyFile)
     {
-        storyc::Diagnostics diagnostics;
-        storyc::ScriptParser parser(diagnostics);
-        ASSERT_TRUE(parser.ParsePath(std::string(E2E_STORIES) + "/" + storyFile));
-        ASSERT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
-        compiled = storyc::StoryCompiler(parser.Story(), diagnostics).Compile();
-        ASSERT_FALSE(diagnostics.HasErrors()) << diagnostics.ToString();
         const std::string assets = work.File("assets");
         const std::string story = work.File("story-server");
-        ASSERT_TRUE(storyc::PackageWriter(server.PayloadKey()).Write(compiled, assets, story));
+        ASSERT_NO_FATAL_FAILURE(e2e::CompileStory(storyFile, server.PayloadKey(), assets, story, compiled));
         filesCache = assets + "/CS/FilesCache/";
         ASSERT_TRUE(server.AddUser(kAccount, kPassword));
         ASSERT_TRUE(server.Start(story));
-        const std::string url = "http://127.0.0.1:" + std::to_string(server.Port());
 
-        engine::Paths::SetPersistentDataPath(work.File("data"));
-        engine::Paths::SetStreamingAssetsPath(assets);
-        ASSERT_TRUE(engine::Preferences::Instance().Open(work.File("prefs.json")).Ok());
-        GlobalPath::InitPersistentDataPath();
-        GlobalGameConfig::Instance().Reset();
         AppSettings app;
-        app.appKey = server.AppKey();
-        app.payloadKey = server.PayloadKey();
-        app.serverPublicKey = server.PublicKey();
         app.ads.dead = kReviveAd;
-        app.Apply();
-        NetEnvironment::Reset();
-        NetEnvironment::UseClientDefaults();
-        NetEnvironment::Instance().DeviceId = [] { return std::string("e2e-reader"); };
-        NetEnvironment::Instance().VersionName = [] { return std::string("1.0.0"); };
-        SYSTEM_DEFINE::ServerUrlInfo = JServerUrl { url, url, { url } };
-        std::ifstream in(filesCache + storyc::StoryCompiler::kGameDataFile, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto maps = JGameDataMaps::FormJson(text);
-        ASSERT_TRUE(maps) << maps.Error();
-        GlobalGameConfig::Instance().mResData = std::move(maps.Value());
+        ASSERT_NO_FATAL_FAILURE(e2e::SetUpClient(server, app, work.File("data"), work.File("prefs.json"), assets, "e2e-reader"));
+        e2e::PointAt(e2e::Url(server));
+        ASSERT_NO_FATAL_FAILURE(e2e::LoadGameData(filesCache + storyc::StoryCompiler::kGameDataFile));
         GlobalGameConfig::Instance().mConfigData.config.emplace();
         analytics = std::make_shared<RecordingAnalytics>();
         DwpoUmengAna::Sdk = analytics;
@@ -178,25 +136,16 @@ protected:
         GroMoreAdUtils::Sdk = rewards;
 
         engine::Node* root = centerNode;
-        root->AddComponent<LogicBaseThread>();
-        engine::Node::Create("HttpReq", root)->AddComponent<HttpReq>();
+        e2e::AddRequests(root);
         engine::Node::Create("Loader", root)->AddComponent<ResLocalFilesHelperNew>();
         Bridge::ResetState();
         engine::Node::Create("Bridge", root)->AddComponent<BridgeDwpo>();
         native = engine::Node::Create("Native", root)->AddComponent<NativeSide>();
         engine::Node::Create("GroMoreAdUtils", root)->AddComponent<GroMoreAdUtils>();
-        UIMainPanel::RegisterDefaultPrefab();
-        UIRead::RegisterDefaultPrefab();
-        UIOption::RegisterDefaultPrefab();
         UIFinish::RegisterDefaultPrefab();
-        auto* panel = Prefabs::Instantiate("Prefabs/UIMainPanel", Root())->GetComponent<UIMainPanel>();
-        menu = engine::Node::Create("LogicMainMenu")->AddComponent<LogicMainMenu>();
-        menu->mUI = panel;
-        panel->mLogic = menu;
-        read = engine::Node::Create("LogicRead")->AddComponent<LogicRead>();
-        view = Prefabs::Instantiate(UIRead::PREFAB, Root())->GetComponent<UIRead>();
-        view->mLogic = read;
-        option = Prefabs::Instantiate(UIOption::PREFAB, Root())->GetComponent<UIOption>();
+        menu = e2e::AddMainMenu(Root());
+        std::tie(read, view) = e2e::AddReading(Root());
+        option = e2e::AddOptions(Root());
         finish = Prefabs::Instantiate(UIFinish::PREFAB, Root())->GetComponent<UIFinish>();
         recorder = engine::Node::Create("Shown")->AddComponent<ShownRecorder>();
         screens = engine::Node::Create("Screens")->AddComponent<testkit::Catcher<UIBase>>(std::vector<uint16_t> {
