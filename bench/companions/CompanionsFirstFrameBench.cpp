@@ -11,29 +11,22 @@
 //   COMPANIONS_BENCH_SCREENSHOT=/tmp/desk   saves /tmp/desk_debris.png, /tmp/desk_map.png
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "companions/map/UIMap.h"
+#include "bench/common/HeadlessScene.h"
 #include "companions/debris/UIDebris.h"
-#include "engine/backend/headless/HeadlessBackend.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Node.h"
-#include "engine/media/BuiltinPictures.h"
-#include "engine/tween/Tweens.h"
-#include "engine/ui/Canvas.h"
+#include "companions/map/UIMap.h"
 #include "engine/ui/SoftwareRenderTarget.h"
-#include "engine/ui/UISystem.h"
-#include "framework/MsgCenter.h"
 #include "framework/Prefabs.h"
 #include "framework/UIStateHelper.h"
 
 using namespace engine;
+using benchcommon::ThreadSeconds;
+using Desk = benchcommon::HeadlessScene;
 
 namespace {
 
@@ -41,53 +34,6 @@ constexpr const char* kClueTexts[] = { "钟楼的钟那一夜敲了十三下，�
     "沈伯钧的怀表表壳碎了，指针停在十一点十分。", "顾明远的西装口袋里露出半卷透明的钓鱼线。", "阿烛说，师父那晚揣着地契，说要去钟楼“见一个人”。",
     "守钟人身上一股酒气，说自己十点就睡死了。" };
 constexpr const char* kNames[] = { "沈青禾", "守钟人", "阿烛", "顾明远", "", "魏长庚" };
-
-double ThreadSeconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double Mean(const std::vector<double>& v)
-{
-    double sum = 0;
-    for (double x : v)
-        sum += x;
-    return v.empty() ? 0 : sum / double(v.size());
-}
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-struct Desk {
-    HeadlessBackend backend;
-    Node* canvas = nullptr;
-
-    Desk()
-    {
-        auto& engine = Engine::Instance();
-        engine.Reset();
-        engine.SetBackend(&backend);
-        UISystem::Instance().Install();
-        UISystem::Instance().SetScreenSize(1920, 1080);
-        Tweens::Setup({});
-#ifdef DS_UI_ASSETS
-        BuiltinPictures::SetAssetsFolder(DS_UI_ASSETS);
-#endif
-        Node* root = Node::Create("MsgCenter");
-        root->AddComponent<MsgCenter>();
-        canvas = Node::Create("Canvas");
-        canvas->Rect().Stretch();
-        canvas->AddComponent<Canvas>();
-    }
-    void Step() { backend.RunFrames(1); }
-};
 
 std::vector<JClueInfo> Clues(int count)
 {
@@ -120,19 +66,6 @@ std::vector<JRoleInfo> Roles(int count)
         roles.push_back(role);
     }
     return roles;
-}
-
-void Report(benchmark::State& state, const std::vector<double>& fill, const std::vector<double>& frame)
-{
-    std::vector<double> total;
-    for (size_t i = 0; i < fill.size(); ++i)
-        total.push_back(fill[i] + frame[i]);
-    auto us = [](double seconds) { return seconds * 1e6; };
-    state.counters["mean_us"] = us(Mean(total));
-    state.counters["median_us"] = us(Percentile(total, 0.5));
-    state.counters["max_us"] = us(Percentile(total, 1.0));
-    state.counters["fill_us"] = us(Mean(fill));
-    state.counters["frame_us"] = us(Mean(frame));
 }
 
 void SaveShot(SoftwareRenderTarget& target, const char* suffix)
@@ -170,7 +103,7 @@ void BM_CluePanelFirstFrame(benchmark::State& state)
     }
     if (target)
         SaveShot(*target, "_debris.png");
-    Report(state, fill, frame);
+    benchcommon::ReportTwoParts(state, fill, frame, "fill_us", "frame_us");
     state.counters["items"] = double(panel->Items().size());
 }
 BENCHMARK(BM_CluePanelFirstFrame)->Arg(60)->Iterations(60)->Unit(benchmark::kMicrosecond);
@@ -207,7 +140,7 @@ void BM_CharacterMapFirstFrame(benchmark::State& state)
     }
     if (target)
         SaveShot(*target, "_map.png");
-    Report(state, fill, frame);
+    benchcommon::ReportTwoParts(state, fill, frame, "fill_us", "frame_us");
     state.counters["items"] = double(panel->Items().size());
 }
 BENCHMARK(BM_CharacterMapFirstFrame)->Arg(20)->Iterations(60)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "bench/common/HeadlessScene.h"
 #include "companions/dialy/DialyLogBuilder.h"
 #include "companions/dialy/LogicDialy.h"
 #include "companions/dialy/UIDialy.h"
@@ -157,26 +158,14 @@ BENCHMARK(BM_LogRebuildWorker)->Unit(benchmark::kMillisecond);
 
 // The diary panel on a headless screen with a rebuilt log of `rows` lines.
 struct LogScreen {
-    HeadlessBackend backend;
+    benchcommon::HeadlessScene scene;
     UIDialy* panel = nullptr;
     LogicDialy* logic = nullptr;
 
     explicit LogScreen(int rows)
     {
-        auto& engine = Engine::Instance();
-        engine.Reset();
-        engine.SetBackend(&backend);
-        UISystem::Instance().Install();
-        UISystem::Instance().SetScreenSize(1920, 1080);
-        Tweens::Setup({});
-#ifdef DS_UI_ASSETS
-        BuiltinPictures::SetAssetsFolder(DS_UI_ASSETS);
-#endif
-        Node* root = Node::Create("MsgCenter");
-        root->AddComponent<MsgCenter>();
-        Node* canvas = Node::Create("Canvas");
-        canvas->Rect().Stretch();
-        canvas->AddComponent<Canvas>();
+        Node* root = scene.root;
+        Node* canvas = scene.canvas;
         UIDialy::RegisterDefaultPrefab();
         panel = Prefabs::Instantiate(UIDialy::PREFAB, canvas)->GetComponent<UIDialy>();
         logic = Node::Create("LogicDialy", root)->AddComponent<LogicDialy>();

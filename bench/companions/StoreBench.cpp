@@ -9,6 +9,7 @@
 //    answered at once from memory, as from the cache).
 #include <benchmark/benchmark.h>
 
+#include "bench/common/HeadlessScene.h"
 #include "companions/store/AsyncProgressHelper.h"
 #include "companions/store/LogicStoreNew.h"
 #include "companions/store/UIStoreNew.h"
@@ -113,22 +114,11 @@ std::vector<JStoreinfo> TwentySlots()
 void BM_OpenSlotList20(benchmark::State& state)
 {
     Quiet();
-    HeadlessBackend backend;
+    benchcommon::HeadlessScene scene;
     auto& engine = Engine::Instance();
-    engine.Reset();
-    engine.SetBackend(&backend);
-    UISystem::Instance().Install();
-    UISystem::Instance().SetScreenSize(1920, 1080);
-    Tweens::Setup({});
-#ifdef DS_UI_ASSETS
-    BuiltinPictures::SetAssetsFolder(DS_UI_ASSETS);
-#endif
-    Node* root = Node::Create("MsgCenter");
-    root->AddComponent<MsgCenter>();
+    Node* root = scene.root;
+    Node* canvas = scene.canvas;
     Node::Create("Pictures", root)->AddComponent<MemoryPictures>();
-    Node* canvas = Node::Create("Canvas");
-    canvas->Rect().Stretch();
-    canvas->AddComponent<Canvas>();
     UIStoreNew::RegisterDefaultPrefab();
     auto* panel = Prefabs::Instantiate(UIStoreNew::PREFAB, canvas)->GetComponent<UIStoreNew>();
     auto* logic = Node::Create("LogicStoreNew", root)->AddComponent<LogicStoreNew>();

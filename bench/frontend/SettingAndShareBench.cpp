@@ -13,8 +13,6 @@
 //   FRONTEND_BENCH_SCREENSHOT=/tmp/front   saves /tmp/front_setting.png
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -23,48 +21,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/headless/HeadlessBackend.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Node.h"
-#include "engine/media/BuiltinPictures.h"
+#include "bench/common/HeadlessScene.h"
 #include "engine/media/Texture.h"
-#include "engine/tween/Tweens.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/SoftwareRenderTarget.h"
-#include "engine/ui/UISystem.h"
-#include "framework/MsgCenter.h"
 #include "framework/Prefabs.h"
 #include "framework/StoryMsgRecords.h"
 #include "frontend/setting/UISetting.h"
 #include "platform/share/UIShare.h"
 
 using namespace engine;
+using benchcommon::Mean;
+using benchcommon::Percentile;
+using benchcommon::ThreadSeconds;
+using Desk = benchcommon::HeadlessScene;
 namespace fs = std::filesystem;
 
 namespace {
-
-double ThreadSeconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double Mean(const std::vector<double>& v)
-{
-    double sum = 0;
-    for (double x : v)
-        sum += x;
-    return v.empty() ? 0 : sum / double(v.size());
-}
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
 
 // Smooth gradients with a little grain, like a rendered story scene: neither
 // a flat fill (which compresses to nothing) nor pure noise.
@@ -110,30 +82,6 @@ void BM_SharePictureWrite(benchmark::State& state)
 }
 BENCHMARK(BM_SharePictureWrite)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-struct Desk {
-    HeadlessBackend backend;
-    Node* canvas = nullptr;
-
-    Desk()
-    {
-        auto& engine = Engine::Instance();
-        engine.Reset();
-        engine.SetBackend(&backend);
-        UISystem::Instance().Install();
-        UISystem::Instance().SetScreenSize(1920, 1080);
-        Tweens::Setup({});
-#ifdef DS_UI_ASSETS
-        BuiltinPictures::SetAssetsFolder(DS_UI_ASSETS);
-#endif
-        Node* root = Node::Create("MsgCenter");
-        root->AddComponent<MsgCenter>();
-        canvas = Node::Create("Canvas");
-        canvas->Rect().Stretch();
-        canvas->AddComponent<Canvas>();
-    }
-    void Step() { backend.RunFrames(1); }
-};
-
 void BM_SettingsFirstFrame(benchmark::State& state)
 {
     Desk desk;
@@ -164,15 +112,7 @@ void BM_SettingsFirstFrame(benchmark::State& state)
     if (target)
         if (const char* path = std::getenv("FRONTEND_BENCH_SCREENSHOT"))
             (void)target->SavePNG(std::string(path) + "_setting.png");
-    std::vector<double> total;
-    for (size_t i = 0; i < make.size(); ++i)
-        total.push_back(make[i] + frame[i]);
-    auto us = [](double seconds) { return seconds * 1e6; };
-    state.counters["mean_us"] = us(Mean(total));
-    state.counters["median_us"] = us(Percentile(total, 0.5));
-    state.counters["max_us"] = us(Percentile(total, 1.0));
-    state.counters["make_us"] = us(Mean(make));
-    state.counters["show_frame_us"] = us(Mean(frame));
+    benchcommon::ReportTwoParts(state, make, frame, "make_us", "show_frame_us");
 }
 BENCHMARK(BM_SettingsFirstFrame)->Iterations(40)->Unit(benchmark::kMicrosecond);
 

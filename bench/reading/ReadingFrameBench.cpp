@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/HeadlessScene.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -41,6 +42,9 @@
 #include "story/StoryEnums.h"
 
 using namespace engine;
+using benchcommon::Mean;
+using benchcommon::Percentile;
+using benchcommon::ThreadSeconds;
 
 namespace {
 
@@ -48,13 +52,6 @@ constexpr const char* kBackground = "Read/main_interface_bg";
 // 60 characters, punctuation included, cut from this by rotating it per line.
 constexpr const char* kStory = "雨夜的钟声响了三下，书房的门却从里面锁上了。管家说他整晚都在厨房，可他的鞋底沾着花园里的泥。林警官看着窗外，雨还在下，钟楼的影子落在湿透的石板路上。";
 constexpr int kLineChars = 60;
-
-double ThreadSeconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 // The controller's part the screen needs here: the background from its cache.
 class BackgroundSource : public LogicBase {
@@ -153,26 +150,9 @@ struct FrameTimes {
     }
 };
 
-double Mean(const std::vector<double>& v)
-{
-    double sum = 0;
-    for (double x : v)
-        sum += x;
-    return v.empty() ? 0 : sum / double(v.size());
-}
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    size_t at = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[at];
-}
-
 // The reading screen as the client builds it, reading one line after another.
 struct ReadingScreen {
-    HeadlessBackend backend;
+    benchcommon::HeadlessScene scene;
     UIRead* read = nullptr;
     BackgroundSource* source = nullptr;
     std::vector<RigDisplay*> stage;
@@ -180,21 +160,10 @@ struct ReadingScreen {
     int lines = 0;
 
     ReadingScreen(bool withStage, int width, int height)
+        : scene(width, height)
     {
-        auto& engine = Engine::Instance();
-        engine.Reset();
-        engine.SetBackend(&backend);
-        UISystem::Instance().Install();
-        UISystem::Instance().SetScreenSize(width, height);
-        Tweens::Setup({});
-#ifdef DS_UI_ASSETS
-        BuiltinPictures::SetAssetsFolder(DS_UI_ASSETS);
-#endif
-        Node* root = Node::Create("MsgCenter");
-        root->AddComponent<MsgCenter>();
-        Node* canvas = Node::Create("Canvas");
-        canvas->Rect().Stretch();
-        canvas->AddComponent<Canvas>();
+        Node* root = scene.root;
+        Node* canvas = scene.canvas;
         UIRead::mReadState = eReadingState::Normal;
         UIRead::RegisterDefaultPrefab();
         UIOption::RegisterDefaultPrefab();
