@@ -200,7 +200,7 @@ TEST_F(InterfaceContentTest, TheMenuShowsItsCharacterAndFogAcrossTheWholeWidth)
     RunFrames(1);
     auto dressed = Shot();
     ASSERT_TRUE(dressed);
-    dressed->SavePNG(Artifact("menu_with_character_and_fog.png"));
+    (void)dressed->SavePNG(Artifact("menu_with_character_and_fog.png"));
 
     engine::Rect role = ScreenRect(menu->mIVRole->GetNode());
     EXPECT_GT(Changed(*bare, *dressed, role), int(role.width * role.height / 8)) << "the character is drawn";

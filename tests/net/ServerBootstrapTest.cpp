@@ -84,8 +84,9 @@ TEST_F(ServerBootstrapTest, FailuresKeepNoDirectoryShowTheNetworkTextAndLogTheCa
         EXPECT_EQ(s.Error(), "网络异常，请稍后重试哦~") << c.name << ": the reader sees the network text, never the fetched bytes";
         EXPECT_FALSE(SYSTEM_DEFINE::ServerUrlInfo) << c.name;
         EXPECT_TRUE(log.Contains(engine::eLogLevel::Error, c.logged)) << c.name;
-        if (c.status != 200)
+        if (c.status != 200) {
             EXPECT_FALSE(log.Contains("Base64")) << c.name << ": an error text is never decrypted";
+        }
         for (auto& line : log.Lines())
             EXPECT_EQ(line.text.find("\xff"), std::string::npos) << c.name << ": raw bytes in the log";
     }

@@ -1086,8 +1086,9 @@ TEST_F(ReadTest, AHeldNodeWhoseReleaseNeverComesStillHasAWayOn)
         ASSERT_TRUE(UntilShown(1)) << c.name;
         RunUntilIdle();
         RunFrames(5);
-        if (c.failingCmd)
+        if (c.failingCmd) {
             EXPECT_FALSE(Toasts().empty()) << c.name << ": the failure is told";
+        }
         if (c.wayOn) {
             EXPECT_EQ(ShownCount(), 1u) << c.name << ": held until its way on";
             c.wayOn(*read);

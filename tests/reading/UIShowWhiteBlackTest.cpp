@@ -173,8 +173,9 @@ TEST_F(UIShowWhiteBlackTest, PictureOfTheWhiteScreenWithItsLineAndOfATransitionH
         auto picture = target.Capture();
         std::filesystem::path dir = std::filesystem::current_path() / "test-artifacts" / "reading";
         std::filesystem::create_directories(dir);
-        if (picture)
+        if (picture) {
             EXPECT_TRUE(picture->SavePNG((dir / name).string()).Ok());
+        }
         return picture;
     };
 

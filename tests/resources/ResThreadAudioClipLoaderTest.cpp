@@ -92,8 +92,9 @@ TEST_F(ResThreadAudioClipLoaderTest, AnswersOneJobPerFrameOnTheMainThread)
     for (size_t i = 0; i < mAnswers.size(); ++i) {
         keys[mAnswers[i].key]++;
         EXPECT_EQ(mAnswers[i].thread, std::this_thread::get_id());
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(mAnswers[i].frame, mAnswers[i - 1].frame + 1);
+        }
     }
     EXPECT_EQ(keys, (std::map<std::string, int> { { "voice_a", 1 }, { "voice_b", 1 }, { "voice_c", 1 } }));
 }

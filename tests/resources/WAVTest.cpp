@@ -27,8 +27,9 @@ TEST(WAVTest, SplitsTheChannels)
         EXPECT_EQ(wav->SampleCount, static_cast<int>(c.left.size())) << c.name;
         EXPECT_EQ(wav->LeftChannel, c.left) << c.name;
         EXPECT_EQ(wav->RightChannel.has_value(), !c.right.empty()) << c.name;
-        if (wav->RightChannel)
+        if (wav->RightChannel) {
             EXPECT_EQ(*wav->RightChannel, c.right) << c.name;
+        }
     }
 }
 

@@ -108,11 +108,6 @@ void RaiseFileLimit()
     }
 }
 
-int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 } // namespace
 
 TEST(ServerConnectionsTest, ARealReaderIsServedWhileIdleAndSlowSocketsAreHeldOpen)

@@ -131,8 +131,9 @@ protected:
         target.Render();
         auto shot = target.Capture();
         EXPECT_TRUE(shot);
-        if (shot && !name.empty())
+        if (shot && !name.empty()) {
             EXPECT_TRUE(shot->SavePNG(Artifact(name)).Ok());
+        }
         return shot;
     }
     // A label's Chinese text is drawn as glyphs, not boxes: the font has

@@ -236,8 +236,9 @@ TEST_F(DialyLogTabTest, LogItemsByKind)
         EXPECT_EQ(item->mPanelRoleText->ActiveSelf(), role) << type;
         EXPECT_EQ(item->mPanelAside->ActiveSelf(), aside) << type << cont;
         EXPECT_EQ(item->mPanelPic->GetNode()->Parent()->ActiveSelf(), pic) << type;
-        if (role)
+        if (role) {
             EXPECT_EQ(item->mTVRoleName->Text(), "炽念") << "the lead takes the reader's name";
+        }
         if (!role && !aside && !pic)
             EXPECT_EQ(item->GetHeight(type), 0) << type;
         else

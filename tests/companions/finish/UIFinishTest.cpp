@@ -50,8 +50,9 @@ TEST_F(FinishTest, EachFaceShowsItsPicturesButtonsAndEvent)
         EXPECT_EQ(Picture(panel->mIVBack), c.back) << c.what;
         EXPECT_EQ(Picture(panel->mIVTitle), c.title) << c.what;
         EXPECT_EQ(Shown(panel->mBtnRevive), c.revive) << c.what;
-        if (c.revive)
+        if (c.revive) {
             EXPECT_EQ(panel->mBtnRevived->Text(), c.reviveText ? "继续" : "原地复活") << c.what;
+        }
         for (auto* b : { panel->mBtnReadStore, panel->mBtnRetry })
             EXPECT_EQ(Shown(b), c.failureButtons) << c.what;
         for (auto* b : { panel->mBtnJumpMenu, panel->mBtnMaker, panel->mBtnGroup })

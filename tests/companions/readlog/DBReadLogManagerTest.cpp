@@ -221,8 +221,9 @@ TEST_F(DBReadLogManagerTest, AFileThatIsNotADatabaseOrIsReadOnlyIsLoggedAndTheCl
     log.Clear();
     store = Store();
     Save(102);
-    if (::geteuid() != 0) // the superuser writes read-only files all the same
+    if (::geteuid() != 0) { // the superuser writes read-only files all the same
         EXPECT_TRUE(log.Contains(engine::eLogLevel::Error, "执行sql语句"));
+    }
     EXPECT_FALSE(Fetch("true").empty());
 }
 

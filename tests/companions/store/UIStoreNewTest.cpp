@@ -84,10 +84,11 @@ TEST_F(StoreTest, ListFailuresAndOddAnswers)
         size_t toasts = Toasts().size();
         Open(eStoreType::TYPE_READ_STORE);
         EXPECT_EQ(logic->GetLogCount(), c.count) << c.name;
-        if (*c.toast)
+        if (*c.toast) {
             EXPECT_EQ(LastToast(), c.toast) << c.name;
-        else if (c.count == 0)
+        } else if (c.count == 0) {
             EXPECT_GT(Toasts().size(), toasts) << c.name << ": a failure says so";
+        }
     }
     EXPECT_EQ(logic->GetStoreInfo(0)->storeid, 41);
     EXPECT_FALSE(logic->GetStoreInfo(1)->AddPosition) << "only the client makes the add entry";

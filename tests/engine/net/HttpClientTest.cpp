@@ -153,8 +153,9 @@ TEST_F(HttpClientTest, TimeOutRunsOnTheRealClockNotTheSimulatedOne)
     HttpCall call = client.Send(HttpRequest::Get(server.Url("/slow")).Timeout(2));
     // Ten simulated seconds in a moment: frames alone never make a request give up.
     RunFor(10);
-    if (realSince() < 2.0)
+    if (realSince() < 2.0) {
         EXPECT_FALSE(call.IsDone()) << "the simulated clock ended the request";
+    }
     ASSERT_TRUE(Finish(call, 60));
     EXPECT_EQ(call.Response().result, eHttpResult::Timeout);
     EXPECT_TRUE(call.Response().IsNetworkError());

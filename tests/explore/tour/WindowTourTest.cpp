@@ -137,7 +137,8 @@ TEST(WindowTourTest, EveryScreenIsPicturedWithItsChineseTextAndNothingLiesOverTh
         EXPECT_TRUE(Inked(picture, BoxOf(labels.back()["rect"]))) << labels.back().dump();
         EXPECT_GE(inked * 2, labels.size()) << inked << " of " << labels.size() << " labels of " << all.back()["screen"] << " drawn";
         // While reading (no screen opened over it), nothing covers the text panel.
-        if (j.contains("textPanel") && j["opened"].empty())
+        if (j.contains("textPanel") && j["opened"].empty()) {
             EXPECT_TRUE(j["overTextPanel"].empty()) << j["overTextPanel"].dump();
+        }
     }
 }

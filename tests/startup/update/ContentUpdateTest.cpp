@@ -45,7 +45,8 @@ TEST(ContentUpdateTest, TakesOnlyNewerWellFormedPackages)
         Resinfo taken = ContentUpdate::PackagesToFetch(offered, 2, 2);
         EXPECT_EQ(!taken.res.url.empty(), c.takesRes) << c.what;
         EXPECT_EQ(!taken.dat.url.empty(), c.takesDat) << c.what;
-        if (c.takesDat)
+        if (c.takesDat) {
             EXPECT_EQ(taken.files.size(), c.files.size()) << c.what;
+        }
     }
 }

@@ -226,8 +226,9 @@ TEST(SampleStoryTest, UsesEveryKindOfNodeChoiceAndChapter)
     bool sharedLine = false;
     for (const auto& l : out.data.lines) {
         sharedLine = sharedLine || l.shareinfo.IsNotNull();
-        if (!l.shareinfo.img.empty())
+        if (!l.shareinfo.img.empty()) {
             EXPECT_EQ(l.shareinfo.type, 1) << "a line with a share picture shares the picture";
+        }
     }
     EXPECT_TRUE(sharedLine);
 }
