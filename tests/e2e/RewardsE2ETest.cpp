@@ -116,7 +116,11 @@ public:
         ASSERT_TRUE(server.Start(story));
 
         AppSettings app;
-        app.ads = { .dead = "100000001", .ask = "100000002", .ana = "100000003", .store = "100000004", .chapter = "100000005" };
+        app.ads.dead = "100000001";
+        app.ads.ask = "100000002";
+        app.ads.ana = "100000003";
+        app.ads.store = "100000004";
+        app.ads.chapter = "100000005";
         app.ads.trailerSeconds = 2;
         ASSERT_NO_FATAL_FAILURE(e2e::SetUpClient(server, app, work.File("data"), work.File("prefs.json"), assets, "e2e-reader"));
         e2e::PointAt(e2e::Url(server));

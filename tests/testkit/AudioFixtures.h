@@ -38,7 +38,11 @@ inline void PutLe32(std::vector<uint8_t>& b, uint32_t v)
     for (int i = 0; i < 4; ++i)
         b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-inline void PutTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+inline void PutTag(std::vector<uint8_t>& b, const char* tag)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 // A RIFF/WAVE image assembled chunk by chunk, so a test can add odd-sized
 // and unknown chunks, leave out pad bytes or the data chunk, or lie about sizes.
