@@ -37,6 +37,7 @@ engine::Result<ClientOptions> ClientOptions::Parse(int argc, char** argv, int& e
     app.add_option("--tour", o.tourDir, "window: save a picture of every screen as it comes up into this folder (reads by itself)");
     app.add_option("--account-file", o.accountFile, "log in with the account in this file");
     app.add_flag("--continue-reading", o.continueReading, "once the menu shows, read on from where the account is");
+    app.add_flag("--trace-startup", o.traceStartup, "log each step of the start with the milliseconds since launch, up to the first line");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

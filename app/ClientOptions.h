@@ -46,6 +46,9 @@ struct ClientOptions {
     bool continueReading = false;
     // QA: the window's picture is saved here when the client quits.
     std::string screenshot;
+    // Each step of the start is logged with its time since launch, up to
+    // the first line typed.
+    bool traceStartup = false;
     // Headless runs end after this many seconds of play (0: never).
     double quitAfter = 0;
 

@@ -214,6 +214,8 @@ void ClientScene::Build(const ClientOptions& options)
     UIMap::RegisterDefaultPrefab();
     UINotchBase::HasNotch = [] { return Bridge::HasNotch(); };
     LogicEntry::SkipIntro = options.skipIntro;
+    if (options.skipIntro)
+        MsgCenter::EntryDelaySeconds = 0;
     LogicRead::SkipTitleCards = options.skipIntro;
     // A reader who logged in once is not asked again at the next start.
     GlobalGameConfig::KeepLogin = true;

@@ -32,6 +32,7 @@
 #include "story/ReadingPrefs.h"
 #include "startup/AppSettings.h"
 #include "startup/GlobalPath.h"
+#include "startup/StartupTrace.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ int main(int argc, char** argv)
         return exitCode;
     ClientOptions options = parsed.Value();
     engine::Log::SetStderrLevel(options.logLevel);
+    if (options.traceStartup)
+        StartupTrace::Begin();
 
     if (!options.dataDir.empty())
         engine::Paths::SetPersistentDataPath(options.dataDir);
@@ -85,6 +88,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "detective: the data folder %s cannot be used: %s\n", dataDir.c_str(), folderLock.Error().c_str());
         return 2;
     }
+    StartupTrace::Mark("data folder locked");
     LogFile logFile(dataDir + "/client.log");
 
     std::string settingsPath = options.settings.empty() ? assetsDir + "/settings.json" : options.settings;
@@ -94,6 +98,7 @@ int main(int argc, char** argv)
         return 2;
     }
     settings->Apply();
+    StartupTrace::Mark("settings read");
     if (auto prefs = engine::Preferences::Instance().OpenDefault(); !prefs)
         engine::Log::Warning("preferences: " + prefs.Error());
     GlobalPath::InitPersistentDataPath();
@@ -102,6 +107,7 @@ int main(int argc, char** argv)
     BridgePC::QQGroupPage = settings->qqGroupPage;
     BridgePC::QQChatPage = settings->qqChatPage;
     engine::BuiltinPictures::SetAssetsFolder(assetsDir);
+    StartupTrace::Mark("preferences and device read");
 
     std::unique_ptr<engine::SdlBackend> window;
     engine::HeadlessBackend headless(options.headless && options.simulatedClock ? engine::HeadlessBackend::eClock::Simulated
@@ -115,7 +121,9 @@ int main(int argc, char** argv)
         // F11 and Alt+Enter remember the reader's choice for the next start.
         windowOptions.fullscreen = options.fullscreen || (!options.windowSizeGiven && ReadingPrefs::Fullscreen());
         window = std::make_unique<engine::SdlBackend>(windowOptions);
-        if (auto opened = window->Open(); !opened) {
+        auto opened = window->Open();
+        StartupTrace::Mark("window open");
+        if (!opened) {
             std::fprintf(stderr, "detective: no window (%s); running headless\n", opened.Error().c_str());
             window.reset();
         } else {
@@ -131,6 +139,22 @@ int main(int argc, char** argv)
         ReaderInput::IsFullscreen = [w = window.get()] { return w->IsFullscreen(); };
     }
     ClientScene::Build(options);
+    StartupTrace::Mark("scene built");
+    int traceEnd = 0;
+    if (StartupTrace::On()) {
+        // The trace ends at the first line typed; the first frame is marked on the way.
+        traceEnd = engine::Log::Subscribe([](engine::eLogLevel, const std::string& text) {
+            if (text.rfind("打字开始", 0) == 0)
+                StartupTrace::End("first line typing");
+        });
+        auto marked = std::make_shared<bool>(false);
+        engine::Engine::Instance().AddSystem(engine::eFramePhase::Late, [&window, marked] {
+            if (!*marked && (!window || window->PresentCount() > 0)) {
+                *marked = true;
+                StartupTrace::Mark(window ? "first frame presented" : "first frame");
+            }
+        });
+    }
     // At each line's typing marks the log also says how many frames the
     // window has presented, so a run can be measured from outside.
     int presentMarks = 0;
@@ -198,6 +222,8 @@ int main(int argc, char** argv)
     }
     if (presentMarks)
         engine::Log::Unsubscribe(presentMarks);
+    if (traceEnd)
+        engine::Log::Unsubscribe(traceEnd);
     narrator.reset();
     engine.Reset();
     ReaderInput::SetFullscreen = nullptr;

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/LoopWake.h"
 
 int LogicBaseThread::CurrentThreadID()
 {
@@ -14,6 +15,8 @@ void LogicBaseThread::AddCall(Call a)
     std::lock_guard lock(locker);
     aList.push_back(std::move(a));
     count += 1;
+    // The call runs at the next frame, which a waiting loop starts now.
+    engine::LoopWake::Wake();
 }
 
 void LogicBaseThread::Awake()

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/LoopWake.h"
 #include "engine/core/Node.h"
 #include "framework/ManagerBase.h"
 #include "framework/MsgCenter.h"
@@ -71,6 +72,8 @@ void MonoBase::StartThread(std::function<void()> action)
         } catch (const std::exception& e) {
             engine::Log::Exception(e);
         }
+        // Whatever the work left for the main thread is taken up at once.
+        engine::LoopWake::Wake();
     }).detach();
 }
 

@@ -34,7 +34,7 @@ void MsgCenter::Awake()
 
 void MsgCenter::Start()
 {
-    Invoke([this] { GameLogicEntry(); }, 0.1);
+    Invoke([this] { GameLogicEntry(); }, EntryDelaySeconds);
 }
 
 void MsgCenter::GameLogicEntry()

@@ -10,6 +10,8 @@
 class MsgCenter : public engine::Component {
 public:
     static inline MsgCenter* Instance = nullptr;
+    // The pause before the start-up begins (the QA path's --skip-intro sets 0).
+    static inline double EntryDelaySeconds = 0.1;
 
     UIManager* m_UIM = nullptr;
     NetManager* m_NetM = nullptr;

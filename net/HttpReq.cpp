@@ -6,6 +6,7 @@
 #include "net/MsgNetHttp.h"
 #include "net/NetEnvironment.h"
 #include "net/SYSTEM_DEFINE.h"
+#include "startup/StartupTrace.h"
 
 using engine::HttpClient;
 using engine::HttpRequest;
@@ -48,8 +49,10 @@ engine::Task HttpReq::SendRequest(std::shared_ptr<MsgNetHttp> msg)
         request.caFile = NetEnvironment::Instance().CaFile;
 
         // Dropped with this step, so a destroyed HttpReq leaves no transfer behind.
+        StartupTrace::Mark("request " + std::to_string(msg->CommInfos.cmd) + " sent");
         engine::HttpCall call = HttpClient::Instance().Send(std::move(request));
         const HttpResponse& response = co_await call;
+        StartupTrace::Mark("request " + std::to_string(msg->CommInfos.cmd) + " answered");
 
         if (!response.Ok()) {
             msg->CurTryCount += 1;

@@ -6,6 +6,7 @@
 #include "net/NetEnvironment.h"
 #include "net/SYSTEM_DEFINE.h"
 #include "net/payload/AesEncryptUtil.h"
+#include "startup/StartupTrace.h"
 
 std::string ServerBootstrap::BootstrapUrl()
 {
@@ -72,8 +73,10 @@ engine::Task ServerBootstrap::Run(std::function<void(bool ok, const std::string&
     auto request = engine::HttpRequest::Get(BootstrapUrl()).Timeout(TIMEOUT_SECONDS);
     request.caFile = NetEnvironment::Instance().CaFile;
     request.maxBodyBytes = 1u << 20;
+    StartupTrace::Mark("server directory asked");
     engine::HttpCall call = engine::HttpClient::Instance().Send(std::move(request));
     const engine::HttpResponse& response = co_await call;
+    StartupTrace::Mark("server directory answered");
     bool ok = false;
     if (!response.Ok()) {
         // A transport failure has no directory to read: the error is logged,

@@ -12,6 +12,7 @@
 #include "framework/ManagerBase.h"
 #include "framework/ResMsgRecords.h"
 #include "startup/GlobalGameConfig.h"
+#include "startup/StartupTrace.h"
 #include "startup/GlobalPath.h"
 #include "story/Constant.h"
 #include "story/JGameDataMaps.h"
@@ -265,12 +266,14 @@ Task LogicRead::ShowChapterInfo(int chapterid, JStoreinfo storeinfo, JShowinfo s
     // it comes, the step is gone and the late answer lands in a box nobody
     // reads.
     auto answer = std::make_shared<std::optional<ResKeyObject>>();
+    StartupTrace::Mark("chapter asked");
     RequestContentFile(mCurrChapterInfo, answer);
     // The predicate captures a plain pointer: g++ 12 may destroy a lambda
     // temporary of a co_await expression twice, which would release a
     // captured shared pointer once too often. `answer` keeps the box alive.
     const std::optional<ResKeyObject>* box = answer.get();
     co_await WaitUntil([box] { return box->has_value(); });
+    StartupTrace::Mark("chapter read");
     const std::string text = (*answer)->second.Text() ? *(*answer)->second.Text() : std::string();
     if (text.empty()) {
         Log::Error("获取内容为空");
@@ -394,7 +397,9 @@ Task LogicRead::StartReadingIE(std::vector<JConInfo> contents, JStoreinfo storei
     }
     if (mCacheHelper)
         mCacheHelper->UnloadAllAsset();
+    StartupTrace::Mark("chapter parsed");
     mCacheHelper = std::make_unique<ResCacheFileHelper>(contents, INIT_CACHE_COUNT, this);
+    StartupTrace::Mark("chapter's first files asked");
     mHeldByNode = false;
     if (mUI)
         mUI->ChangeNextState(eNextState::STATE_ARROW);

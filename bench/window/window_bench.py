@@ -10,6 +10,11 @@ typed; between those marks the process's CPU time (utime + stime from
 counted and its resident memory are read. Each figure is the median of the
 runs. Prints a table; --json writes the figures too.
 
+With --startup only the start is measured: each run starts the client with
+--trace-startup and ends it at the first line, and the table gives the
+median time since launch of each step of the start (--again: a second start
+on the same data folder, the login kept, as a reader's usual start).
+
 Phases of the story, each a 275-character line typed at 50 ms a character and
 then waited on in automatic reading (0.7 s per ten characters):
   stage  a background and two breathing characters
@@ -39,6 +44,7 @@ PAGE = os.sysconf("SC_PAGE_SIZE")
 TYPING = re.compile(r"打字开始：(\S+)")
 TYPED = re.compile(r"打字完毕：(\S+)")
 PRESENTS = re.compile(r"画面统计：presents=(\d+)")
+TRACE = re.compile(r"启动计时 \+([0-9.]+) ms：(.+)$")
 # A margin inside each phase so its edges (the line's first frames, the next
 # node's load) are not counted.
 EDGE = 0.5
@@ -359,6 +365,63 @@ def run_client(setup, display, size, drawing, run_index, extra, profile=None):
     return result
 
 
+def run_startup(setup, display, size, drawing, run_index, again):
+    """One start to the first line; (seconds from launch to the first line, {step: ms since launch})."""
+    data = os.path.join(setup.dir, f"start{run_index}")
+    os.makedirs(data, exist_ok=True)
+    args = [os.path.join(setup.build, "app/detective"), "--assets-dir", setup.assets, "--settings", setup.client_settings,
+            "--data-dir", data, "--window", size, "--skip-intro", "--autoplay", "--account-file", setup.account,
+            "--log-level", "info", "--trace-startup"]
+    env = dict(os.environ, DISPLAY=display, DS_WINDOW_DRAWING=drawing, SDL_AUDIODRIVER="dummy")
+    env.pop("WAYLAND_DISPLAY", None)
+    result = None
+    for attempt in range(2 if again else 1):
+        start = time.monotonic()
+        proc = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, errors="replace")
+        steps, first = {}, None
+        with open(os.path.join(data, f"stderr{attempt}.log"), "w") as out:
+            for line in proc.stderr:
+                out.write(line)
+                m = TRACE.search(line.rstrip("\n"))
+                if m and m.group(2) not in steps:
+                    steps[m.group(2)] = float(m.group(1))
+                if TYPING.search(line):
+                    first = time.monotonic() - start
+                    break
+        proc.terminate()
+        try:
+            proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+        result = (first, steps)
+    return result
+
+
+def startup_main(args, setup, xvfb):
+    runs = [run_startup(setup, xvfb.display, args.size, args.drawing, i, args.again) for i in range(args.runs)]
+    firsts = [r[0] for r in runs if r[0] is not None]
+    # Steps every run reached before its first line (a request sent at about
+    # that time is in some runs only).
+    order = [n for n in runs[0][1] if all(n in r[1] for r in runs)] if runs else []
+    order.sort(key=lambda n: statistics.median([r[1][n] for r in runs if n in r[1]]))
+    print(f"start-up: {args.size}, drawing {args.drawing}, {'second start (login kept)' if args.again else 'first start'}, "
+          f"median of {len(runs)} runs, load {os.getloadavg()[0]:.1f}")
+    print(f"{'step':40}  {'ms since launch':>15}  {'step took':>9}")
+    last = 0.0
+    for name in order:
+        v = statistics.median([r[1][name] for r in runs if name in r[1]])
+        print(f"{name:40}  {v:15.1f}  {v - last:9.1f}")
+        last = v
+    first = statistics.median(firsts) if firsts else None
+    print(f"{'launch → first line, from outside (s)':40}  {'-' if first is None else f'{first:15.2f}'}  goal ≤ 0.3")
+    print("runs (s):", " ".join(f"{v:.3f}" for v in firsts))
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"first_line_s": first, "runs_s": firsts,
+                       "steps_ms": {n: statistics.median([r[1][n] for r in runs if n in r[1]]) for n in order}}, f, indent=1, ensure_ascii=False)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
@@ -369,10 +432,19 @@ def main():
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder (logs, data)")
     ap.add_argument("--verbose", action="store_true")
     ap.add_argument("--profile", choices=MARKS, help="record 8 s of this phase with perf into the kept folder")
+    ap.add_argument("--startup", action="store_true", help="measure only the start, step by step, up to the first line")
+    ap.add_argument("--again", action="store_true", help="with --startup: a second start on the same data folder (login kept)")
     args = ap.parse_args()
 
     setup = Setup(args.build, os.path.join(HERE, "story"))
     xvfb = Xvfb(args.size)
+    if args.startup:
+        try:
+            startup_main(args, setup, xvfb)
+        finally:
+            xvfb.stop()
+            setup.stop(args.keep)
+        return
     runs = []
     try:
         for i in range(args.runs):

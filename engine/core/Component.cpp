@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/LoopWake.h"
 #include "engine/core/Node.h"
 
 namespace engine {
@@ -48,6 +49,22 @@ CoroutineId Component::StartCoroutine(Task task)
     return id;
 }
 
+namespace {
+    // Whether a step waiting on `wait` goes on in the next frame whenever that
+    // comes: the loop should not pause as an idle one does.
+    bool DueNextFrame(const WaitState& wait)
+    {
+        switch (wait.kind) {
+        case WaitState::Kind::None:
+        case WaitState::Kind::NextFrame: return true;
+        case WaitState::Kind::ScaledTime: return wait.until <= Time::time + 1.0 / 60;
+        case WaitState::Kind::RealTime: return wait.until <= Time::realtimeSinceStartup + 1.0 / 60;
+        case WaitState::Kind::Predicate: return false;
+        }
+        return false;
+    }
+}
+
 void Component::ResumeEntry(Running& entry)
 {
     entry.resuming = true;
@@ -66,6 +83,8 @@ void Component::ResumeEntry(Running& entry)
     }
     if (entry.root.done())
         entry.cancelled = true;
+    else if (DueNextFrame(entry.state.wait))
+        LoopWake::Soon();
     if (!mTicking) {
         // Outside a tick, finished entries are swept right away.
         std::erase_if(mCoroutines, [](const std::unique_ptr<Running>& r) {

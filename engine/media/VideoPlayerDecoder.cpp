@@ -1,10 +1,13 @@
 #include "engine/media/VideoPlayerDecoder.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/core/Result.h"
@@ -20,24 +23,113 @@ extern "C" {
 namespace engine {
 
 namespace {
+    // FFmpeg is opened the first time a video plays rather than with the
+    // program: its libraries and theirs (some seventy) would otherwise all be
+    // loaded and linked before main, at every start, for a video few starts show.
+#define DS_AV_FUNCTIONS(X) \
+    X(avutil, av_channel_layout_default) \
+    X(avutil, av_channel_layout_uninit) \
+    X(avutil, av_frame_alloc) \
+    X(avutil, av_frame_free) \
+    X(avutil, av_frame_unref) \
+    X(avutil, av_log_set_level) \
+    X(avutil, av_strerror) \
+    X(avcodec, av_packet_alloc) \
+    X(avcodec, av_packet_free) \
+    X(avcodec, av_packet_unref) \
+    X(avcodec, avcodec_alloc_context3) \
+    X(avcodec, avcodec_find_decoder) \
+    X(avcodec, avcodec_free_context) \
+    X(avcodec, avcodec_get_name) \
+    X(avcodec, avcodec_open2) \
+    X(avcodec, avcodec_parameters_to_context) \
+    X(avcodec, avcodec_receive_frame) \
+    X(avcodec, avcodec_send_packet) \
+    X(avformat, av_find_best_stream) \
+    X(avformat, av_read_frame) \
+    X(avformat, avformat_alloc_context) \
+    X(avformat, avformat_close_input) \
+    X(avformat, avformat_find_stream_info) \
+    X(avformat, avformat_open_input) \
+    X(swresample, swr_alloc_set_opts2) \
+    X(swresample, swr_convert) \
+    X(swresample, swr_free) \
+    X(swresample, swr_get_out_samples) \
+    X(swresample, swr_init) \
+    X(swscale, sws_getCachedContext) \
+    X(swscale, sws_freeContext) \
+    X(swscale, sws_scale)
+
+    struct AvLibrary {
+#define DS_AV_MEMBER(lib, name) decltype(&::name) name = nullptr;
+        DS_AV_FUNCTIONS(DS_AV_MEMBER)
+#undef DS_AV_MEMBER
+        // Empty when every function was found.
+        std::string error;
+    };
+
+    AvLibrary LoadAv()
+    {
+        AvLibrary av;
+        struct Library {
+            const char* name;
+            int major;
+            void* handle = nullptr;
+        };
+        Library libraries[] = { { "avutil", LIBAVUTIL_VERSION_MAJOR }, { "swresample", LIBSWRESAMPLE_VERSION_MAJOR },
+            { "swscale", LIBSWSCALE_VERSION_MAJOR }, { "avcodec", LIBAVCODEC_VERSION_MAJOR }, { "avformat", LIBAVFORMAT_VERSION_MAJOR } };
+        for (auto& library : libraries) {
+            // The major version the program was built against: its interface.
+            std::string soname = std::string("lib") + library.name + ".so." + std::to_string(library.major);
+            library.handle = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!library.handle) {
+                const char* why = ::dlerror();
+                av.error = "the video library " + soname + " cannot be opened" + (why ? std::string(": ") + why : std::string());
+                return av;
+            }
+        }
+        auto handle = [&](std::string_view name) {
+            for (auto& library : libraries)
+                if (name == library.name)
+                    return library.handle;
+            return static_cast<void*>(nullptr);
+        };
+#define DS_AV_FIND(lib, name) \
+    if (av.error.empty()) { \
+        av.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle(#lib), #name)); \
+        if (!av.name) \
+            av.error = "the video library lib" #lib " has no " #name; \
+    }
+        DS_AV_FUNCTIONS(DS_AV_FIND)
+#undef DS_AV_FIND
+        // The libraries stay loaded for the rest of the run.
+        return av;
+    }
+
+    const AvLibrary& Av()
+    {
+        static const AvLibrary av = LoadAv();
+        return av;
+    }
+
 
     struct FormatCloser {
-        void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+        void operator()(AVFormatContext* f) const { Av().avformat_close_input(&f); }
     };
     struct CodecCloser {
-        void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+        void operator()(AVCodecContext* c) const { Av().avcodec_free_context(&c); }
     };
     struct PacketFree {
-        void operator()(AVPacket* p) const { av_packet_free(&p); }
+        void operator()(AVPacket* p) const { Av().av_packet_free(&p); }
     };
     struct FrameFree {
-        void operator()(AVFrame* f) const { av_frame_free(&f); }
+        void operator()(AVFrame* f) const { Av().av_frame_free(&f); }
     };
     struct SwsFree {
-        void operator()(SwsContext* s) const { sws_freeContext(s); }
+        void operator()(SwsContext* s) const { Av().sws_freeContext(s); }
     };
     struct SwrFree {
-        void operator()(SwrContext* s) const { swr_free(&s); }
+        void operator()(SwrContext* s) const { Av().swr_free(&s); }
     };
     using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
     using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
@@ -47,38 +139,38 @@ namespace {
     std::string AvError(int code)
     {
         char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(code, text, sizeof text);
+        Av().av_strerror(code, text, sizeof text);
         return text;
     }
 
     Result<FormatPtr> OpenInput(const std::string& path, AVIOInterruptCB interrupt)
     {
-        AVFormatContext* raw = avformat_alloc_context();
+        AVFormatContext* raw = Av().avformat_alloc_context();
         if (!raw)
             return Result<FormatPtr>::Fail("out of memory");
         raw->interrupt_callback = interrupt;
         // On failure the context is freed by the call.
-        if (int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); rc < 0)
+        if (int rc = Av().avformat_open_input(&raw, path.c_str(), nullptr, nullptr); rc < 0)
             return Result<FormatPtr>::Fail("cannot open " + path + ": " + AvError(rc));
         FormatPtr format(raw);
-        if (int rc = avformat_find_stream_info(raw, nullptr); rc < 0)
+        if (int rc = Av().avformat_find_stream_info(raw, nullptr); rc < 0)
             return Result<FormatPtr>::Fail("cannot read the streams of " + path + ": " + AvError(rc));
         return format;
     }
 
     Result<CodecPtr> OpenDecoder(const AVStream* stream, int threads)
     {
-        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        const AVCodec* codec = Av().avcodec_find_decoder(stream->codecpar->codec_id);
         if (!codec)
-            return Result<CodecPtr>::Fail(std::string("no decoder for ") + avcodec_get_name(stream->codecpar->codec_id));
-        CodecPtr ctx(avcodec_alloc_context3(codec));
+            return Result<CodecPtr>::Fail(std::string("no decoder for ") + Av().avcodec_get_name(stream->codecpar->codec_id));
+        CodecPtr ctx(Av().avcodec_alloc_context3(codec));
         if (!ctx)
             return Result<CodecPtr>::Fail("out of memory");
-        if (int rc = avcodec_parameters_to_context(ctx.get(), stream->codecpar); rc < 0)
+        if (int rc = Av().avcodec_parameters_to_context(ctx.get(), stream->codecpar); rc < 0)
             return Result<CodecPtr>::Fail("bad codec parameters: " + AvError(rc));
         ctx->pkt_timebase = stream->time_base;
         ctx->thread_count = threads;
-        if (int rc = avcodec_open2(ctx.get(), codec, nullptr); rc < 0)
+        if (int rc = Av().avcodec_open2(ctx.get(), codec, nullptr); rc < 0)
             return Result<CodecPtr>::Fail(std::string("cannot open the ") + codec->name + " decoder: " + AvError(rc));
         return ctx;
     }
@@ -101,7 +193,7 @@ namespace {
         if (!format)
             return Result<PcmBuffer>::Fail(format.Error());
         AVFormatContext* fmt = format->get();
-        int ai = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        int ai = Av().av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (ai < 0)
             return Result<PcmBuffer>::Fail("no sound track");
         DiscardAllBut(fmt, ai);
@@ -114,34 +206,34 @@ namespace {
             return Result<PcmBuffer>::Fail("the sound track has no format");
         if (ctx->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
             int channels = ctx->ch_layout.nb_channels;
-            av_channel_layout_uninit(&ctx->ch_layout);
-            av_channel_layout_default(&ctx->ch_layout, channels);
+            Av().av_channel_layout_uninit(&ctx->ch_layout);
+            Av().av_channel_layout_default(&ctx->ch_layout, channels);
         }
 
         PcmBuffer pcm;
         pcm.channels = std::min(ctx->ch_layout.nb_channels, 2);
         pcm.frequency = ctx->sample_rate;
         AVChannelLayout outLayout {};
-        av_channel_layout_default(&outLayout, pcm.channels);
+        Av().av_channel_layout_default(&outLayout, pcm.channels);
         SwrContext* rawSwr = nullptr;
-        int rc = swr_alloc_set_opts2(&rawSwr, &outLayout, AV_SAMPLE_FMT_FLT, pcm.frequency, &ctx->ch_layout, ctx->sample_fmt,
+        int rc = Av().swr_alloc_set_opts2(&rawSwr, &outLayout, AV_SAMPLE_FMT_FLT, pcm.frequency, &ctx->ch_layout, ctx->sample_fmt,
             ctx->sample_rate, 0, nullptr);
         std::unique_ptr<SwrContext, SwrFree> swr(rawSwr);
-        if (rc < 0 || !swr || swr_init(swr.get()) < 0)
+        if (rc < 0 || !swr || Av().swr_init(swr.get()) < 0)
             return Result<PcmBuffer>::Fail("cannot convert the sound track");
 
-        PacketPtr packet(av_packet_alloc());
-        FramePtr frame(av_frame_alloc());
+        PacketPtr packet(Av().av_packet_alloc());
+        FramePtr frame(Av().av_frame_alloc());
         std::optional<double> firstPts;
         bool full = false;
         auto append = [&](const uint8_t** input, int inSamples) {
-            int room = swr_get_out_samples(swr.get(), inSamples);
+            int room = Av().swr_get_out_samples(swr.get(), inSamples);
             if (room <= 0)
                 return;
             size_t old = pcm.samples.size();
             pcm.samples.resize(old + static_cast<size_t>(room) * pcm.channels);
             auto* out = reinterpret_cast<uint8_t*>(pcm.samples.data() + old);
-            int got = swr_convert(swr.get(), &out, room, input, inSamples);
+            int got = Av().swr_convert(swr.get(), &out, room, input, inSamples);
             pcm.samples.resize(old + static_cast<size_t>(std::max(got, 0)) * pcm.channels);
             if (static_cast<int64_t>(pcm.samples.size()) > kMaxDecodedSamples) {
                 pcm.samples.resize(static_cast<size_t>(kMaxDecodedSamples / pcm.channels * pcm.channels));
@@ -149,25 +241,25 @@ namespace {
             }
         };
         auto receive = [&] {
-            while (!full && avcodec_receive_frame(ctx, frame.get()) == 0) {
+            while (!full && Av().avcodec_receive_frame(ctx, frame.get()) == 0) {
                 if (!firstPts && frame->best_effort_timestamp != AV_NOPTS_VALUE)
                     firstPts = Seconds(frame->best_effort_timestamp, stream->time_base);
                 append(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-                av_frame_unref(frame.get());
+                Av().av_frame_unref(frame.get());
             }
         };
         while (!stop && !full) {
-            rc = av_read_frame(fmt, packet.get());
+            rc = Av().av_read_frame(fmt, packet.get());
             if (rc < 0)
                 break; // the end, or a broken tail: the pictures' reader reports that
-            if (packet->stream_index == ai && avcodec_send_packet(ctx, packet.get()) >= 0)
+            if (packet->stream_index == ai && Av().avcodec_send_packet(ctx, packet.get()) >= 0)
                 receive();
-            av_packet_unref(packet.get());
+            Av().av_packet_unref(packet.get());
         }
         if (stop)
             return Result<PcmBuffer>::Fail("stopped");
         if (!full) {
-            avcodec_send_packet(ctx, nullptr);
+            Av().avcodec_send_packet(ctx, nullptr);
             receive();
             append(nullptr, 0);
         }
@@ -194,10 +286,6 @@ VideoPlayerDecoder::VideoPlayerDecoder(std::string path, Options options)
     : mPath(std::move(path)), mOptions(options)
 {
     mOptions.aheadFrames = std::max(mOptions.aheadFrames, 1);
-    // The library's own chatter would go to stderr; what matters comes back
-    // as our error texts.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
 }
 
 VideoPlayerDecoder::~VideoPlayerDecoder() { Stop(); }
@@ -232,6 +320,15 @@ void VideoPlayerDecoder::Fail(std::string error)
 
 void VideoPlayerDecoder::Run()
 {
+    const AvLibrary& av = Av();
+    if (!av.error.empty()) {
+        Fail(av.error);
+        return;
+    }
+    // The library's own chatter would go to stderr; what matters comes back
+    // as our error texts.
+    static std::once_flag quiet;
+    std::call_once(quiet, [&av] { av.av_log_set_level(AV_LOG_FATAL); });
     const AVIOInterruptCB interrupt { &VideoPlayerDecoder::Interrupt, this };
     auto format = OpenInput(mPath, interrupt);
     if (!format) {
@@ -239,7 +336,7 @@ void VideoPlayerDecoder::Run()
         return;
     }
     AVFormatContext* fmt = format->get();
-    int vi = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    int vi = Av().av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (vi < 0) {
         Fail("no pictures in " + mPath);
         return;
@@ -263,7 +360,7 @@ void VideoPlayerDecoder::Run()
     AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     info.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
     info.duration = fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0 ? double(fmt->duration) / AV_TIME_BASE : 0;
-    info.hasAudio = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    info.hasAudio = Av().av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
     const double start = stream->start_time != AV_NOPTS_VALUE ? Seconds(stream->start_time, stream->time_base) : 0;
     {
         std::lock_guard lock(mMutex);
@@ -289,8 +386,8 @@ void VideoPlayerDecoder::Run()
     DiscardAllBut(fmt, vi);
     const double frameSeconds = info.frameRate > 0 ? 1.0 / info.frameRate : 1.0 / 25;
     std::unique_ptr<SwsContext, SwsFree> sws;
-    PacketPtr packet(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
+    PacketPtr packet(Av().av_packet_alloc());
+    FramePtr frame(Av().av_frame_alloc());
     int index = 0;
     int64_t packets = 0;
     double lastPts = -std::numeric_limits<double>::infinity();
@@ -317,13 +414,13 @@ void VideoPlayerDecoder::Run()
             }
         }
         out.rgba.resize(static_cast<size_t>(info.width) * info.height * 4);
-        sws.reset(sws_getCachedContext(sws.release(), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+        sws.reset(Av().sws_getCachedContext(sws.release(), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
             info.width, info.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!sws)
             return true; // an odd picture is skipped, not fatal
         uint8_t* dst[4] = { out.rgba.data(), nullptr, nullptr, nullptr };
         int dstStride[4] = { info.width * 4, 0, 0, 0 };
-        sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+        Av().sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
         lastPts = out.pts;
         lastDuration = out.duration;
         ++index;
@@ -335,9 +432,9 @@ void VideoPlayerDecoder::Run()
         return true;
     };
     auto receive = [&]() -> bool {
-        while (avcodec_receive_frame(ctx, frame.get()) == 0) {
+        while (Av().avcodec_receive_frame(ctx, frame.get()) == 0) {
             bool go = push();
-            av_frame_unref(frame.get());
+            Av().av_frame_unref(frame.get());
             if (!go)
                 return false;
         }
@@ -346,7 +443,7 @@ void VideoPlayerDecoder::Run()
 
     std::string readError;
     while (!mStop) {
-        int rc = av_read_frame(fmt, packet.get());
+        int rc = Av().av_read_frame(fmt, packet.get());
         if (rc == AVERROR_EOF)
             break;
         if (rc < 0) {
@@ -360,16 +457,16 @@ void VideoPlayerDecoder::Run()
             if ((packet->flags & AV_PKT_FLAG_CORRUPT) && readError.empty())
                 readError = "the file is incomplete (picture " + std::to_string(packets) + " is cut off)";
             // A packet the decoder refuses is a damaged picture; the rest still play.
-            if (avcodec_send_packet(ctx, packet.get()) >= 0)
+            if (Av().avcodec_send_packet(ctx, packet.get()) >= 0)
                 go = receive();
         }
-        av_packet_unref(packet.get());
+        Av().av_packet_unref(packet.get());
         if (!go)
             return;
     }
     if (mStop)
         return;
-    avcodec_send_packet(ctx, nullptr);
+    Av().avcodec_send_packet(ctx, nullptr);
     if (!receive())
         return;
 

@@ -1,14 +1,21 @@
 #include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/LoopWake.h"
 #include "engine/core/Time.h"
 #include "engine/net/HttpTransfer.h"
 
@@ -77,6 +84,146 @@ namespace {
     bool IsFileUrl(std::string_view url)
     {
         return url.size() >= 7 && std::equal(url.begin(), url.begin() + 7, "file://", [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    }
+
+    // Watches the sockets of the transfers in flight on a thread of its own
+    // and wakes the frame loop when one is ready or libcurl's timer is due,
+    // so an answer is taken up at once rather than after the loop's pause.
+    // libcurl itself is only called on the main thread: after each poll it
+    // hands over the sockets to watch, and a socket closed meanwhile costs at
+    // most one wake too many.
+    class SocketWatch {
+    public:
+        ~SocketWatch()
+        {
+            {
+                std::lock_guard lock(mMutex);
+                mStop = true;
+                Interrupt();
+            }
+            mArmed.notify_all();
+            if (mThread.joinable())
+                mThread.join();
+            if (mInterrupt >= 0)
+                ::close(mInterrupt);
+        }
+
+        // Watches `fds` until one is ready or `timeoutMs` passes (-1: no
+        // timer); an empty set stops watching.
+        void Watch(std::vector<pollfd> fds, int timeoutMs)
+        {
+            if (mInterrupt < 0)
+                return;
+            {
+                // The interrupt is written under the lock: one the watcher
+                // sees after taking a set always means a newer set (or the end).
+                std::lock_guard lock(mMutex);
+                mNext = std::move(fds);
+                mNextTimeout = timeoutMs;
+                mPending = true;
+                if (!mThread.joinable())
+                    mThread = std::thread([this] { Run(); });
+                Interrupt();
+            }
+            mArmed.notify_all();
+        }
+
+    private:
+        void Interrupt()
+        {
+            if (mInterrupt < 0)
+                return;
+            uint64_t one = 1;
+            [[maybe_unused]] ssize_t n = ::write(mInterrupt, &one, sizeof one);
+        }
+
+        void Run()
+        {
+            std::vector<pollfd> fds;
+            for (;;) {
+                int timeout = -1;
+                {
+                    std::unique_lock lock(mMutex);
+                    mArmed.wait(lock, [this] { return mPending || mStop; });
+                    if (mStop)
+                        return;
+                    fds = std::move(mNext);
+                    mNext.clear();
+                    timeout = mNextTimeout;
+                    mPending = false;
+                    // Interrupts so far came with this set or older ones.
+                    uint64_t count = 0;
+                    [[maybe_unused]] ssize_t n = ::read(mInterrupt, &count, sizeof count);
+                }
+                const bool watching = !fds.empty() || timeout >= 0;
+                fds.push_back({ mInterrupt, POLLIN, 0 });
+                // A signal's interruption counts as a wake: at most one too many.
+                ::poll(fds.data(), fds.size(), watching ? timeout : -1);
+                // A newer set (or the end) came: watch that instead.
+                if (fds.back().revents & POLLIN)
+                    continue;
+                if (watching)
+                    LoopWake::Wake();
+                // Until the main thread has polled and hands over the sockets
+                // again, nothing more is watched: a ready socket stays ready.
+            }
+        }
+
+        std::mutex mMutex;
+        std::condition_variable mArmed;
+        std::vector<pollfd> mNext;
+        int mNextTimeout = -1;
+        bool mPending = false;
+        bool mStop = false;
+        int mInterrupt = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        std::thread mThread;
+    };
+
+    SocketWatch& Watcher()
+    {
+        static SocketWatch watch;
+        return watch;
+    }
+
+    // Hands the sockets of the running transfers to the watcher (only where a
+    // frame loop can be woken).
+    void WatchSockets(CURLM* multi, bool running)
+    {
+        if (!LoopWake::HasWaker())
+            return;
+        if (!running) {
+            Watcher().Watch({}, -1);
+            return;
+        }
+        long due = -1;
+        curl_multi_timeout(multi, &due);
+        if (due == 0) {
+            LoopWake::Wake();
+            return;
+        }
+        fd_set readable, writable, failed;
+        FD_ZERO(&readable);
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        int maxFd = -1;
+        curl_multi_fdset(multi, &readable, &writable, &failed, &maxFd);
+        std::vector<pollfd> fds;
+        for (int fd = 0; fd <= maxFd; ++fd) {
+            short events = 0;
+            if (FD_ISSET(fd, &readable))
+                events |= POLLIN;
+            if (FD_ISSET(fd, &writable))
+                events |= POLLOUT;
+            if (FD_ISSET(fd, &failed))
+                events |= POLLPRI;
+            if (events)
+                fds.push_back({ fd, events, 0 });
+        }
+        // No socket to watch yet (a name being resolved): look again soon.
+        int timeout = due < 0 ? -1 : static_cast<int>(std::min<long>(due, 1000));
+        if (fds.empty())
+            timeout = timeout < 0 ? 10 : std::min(timeout, 10);
+        Watcher().Watch(std::move(fds), timeout);
     }
 }
 
@@ -215,6 +362,9 @@ HttpCall HttpClient::Send(HttpRequest request)
     }
     mTransfers.emplace(easy, t);
     EnsurePolled();
+    // The transfer starts at the next poll: that frame comes at once.
+    if (LoopWake::HasWaker())
+        LoopWake::Wake();
     return HttpCall(t);
 }
 
@@ -289,12 +439,26 @@ void HttpClient::Poll()
         if (mSystem) {
             Engine::Instance().RemoveSystem(mSystem);
             mSystem = 0;
+            WatchSockets(static_cast<CURLM*>(mMulti), false);
         }
         return;
     }
     auto* multi = static_cast<CURLM*>(mMulti);
     int running = 0;
     curl_multi_perform(multi, &running);
+    // From a near server (loopback, the local network) the next step of a
+    // transfer is often ready within a millisecond: a window's frame takes
+    // it now rather than a frame later, waiting two milliseconds at most.
+    if (running > 0 && LoopWake::HasWaker()) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        for (int round = 0; round < 4 && running > 0; ++round) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+            int ready = 0;
+            if (left <= 0 || curl_multi_wait(multi, nullptr, 0, static_cast<int>(std::min<long long>(left, 1)), &ready) != CURLM_OK || ready == 0)
+                break;
+            curl_multi_perform(multi, &running);
+        }
+    }
 
     std::vector<std::pair<std::shared_ptr<HttpTransfer>, int>> finished;
     int left = 0;
@@ -353,6 +517,10 @@ void HttpClient::Poll()
             guarded([&] { fn(t->response); });
         }
     }
+    // Callbacks may have started or cancelled transfers: the sockets of those
+    // now running are watched until the next poll.
+    if (!mTransfers.empty())
+        WatchSockets(multi, true);
 }
 
 } // namespace engine

@@ -13,6 +13,7 @@
 #include "platform/Bridge.h"
 #include "platform/BridgeDwpo.h"
 #include "startup/GlobalGameConfig.h"
+#include "startup/StartupTrace.h"
 #include "story/GamePrefs.h"
 
 namespace {
@@ -39,6 +40,7 @@ void LogicMainMenu::AnalysisMsg(MsgBase& msg)
     case ChannelLogic::MenuCreateShow:
         if (mUI)
             mUI->ShowMenu();
+        StartupTrace::Mark("menu shown");
         Login();
         break;
     case ChannelLogic::ReqStartRead: DoStartRead(msg); break;
@@ -143,6 +145,7 @@ void LogicMainMenu::DOGetNovelInfo()
 
 void LogicMainMenu::DOShowNovelInfo(const JNovelInfo& info)
 {
+    StartupTrace::Mark("novel shown");
     auto& config = GlobalGameConfig::Instance();
     config.mConfigData.SetNovelInfo(info);
     if (mUI)
@@ -174,6 +177,7 @@ void LogicMainMenu::DoStartRead(MsgBase& msg)
 {
     auto answer = msg.TryChangeToMsgNetBack<JStartRead>();
     if (answer && answer->isAllSuccess()) {
+        StartupTrace::Mark("reading starts");
         if (IsFreshStart(*answer->data))
             RecordStartTime();
         SendMsg(std::static_pointer_cast<MsgBase>(MsgData<JStartRead>::Create(ChannelLogic::ShowRead, *answer->data)));

@@ -1,5 +1,6 @@
 #include "frontend/menu/UIMainPanel.h"
 
+#include "engine/core/AnimationRate.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -83,8 +84,12 @@ void UIMainPanel::Update()
 {
     if (!mEnableFog || !mIVFog)
         return;
+    // The fog covers the whole screen: each of its steps repaints it all.
+    float step = 0;
+    if (!engine::AnimationRate::Due(mFogGathered, static_cast<float>(engine::Time::deltaTime), step))
+        return;
     engine::Rect uv = mIVFog->UvRect();
-    uv.x -= static_cast<float>(engine::Time::deltaTime) * mMoveSpeed;
+    uv.x -= step * mMoveSpeed;
     mIVFog->SetUvRect(uv);
 }
 

@@ -49,6 +49,8 @@ public:
     engine::RawImage* mIVFog = nullptr;
     bool mEnableFog = false;
     float mMoveSpeed = 0.03f;
+    // The drifting fog steps at the ambient animation rate: the time gathered since its last step.
+    float mFogGathered = 0;
     std::shared_ptr<engine::AudioClip> mClicpMenuBGM;
     LogicMainMenu* mLogic = nullptr;
     UIMainTopMenu* mTopMenu = nullptr;

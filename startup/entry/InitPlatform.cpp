@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
+#include <type_traits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/LoopWake.h"
 #include "engine/platform/AtomicFile.h"
 #include "net/MsgHttpBack.h"
 #include "net/NetEnvironment.h"
@@ -16,6 +19,7 @@
 #include "startup/ConfigData.h"
 #include "startup/GlobalGameConfig.h"
 #include "startup/GlobalPath.h"
+#include "startup/StartupTrace.h"
 
 using engine::Log;
 namespace fs = std::filesystem;
@@ -54,6 +58,7 @@ void InitPlatform::DoInitConfig()
             ShowExitPopup("安装包配置不完整，请重新下载安装");
             return;
         }
+        StartupTrace::Mark("packaged configuration read");
         InitConfig(text);
     };
     request->ActionFail = [this, alive](std::string reason) {
@@ -100,6 +105,20 @@ int VersionNumber(const std::string& text)
     }
 }
 
+// Runs `work` on a thread of its own; once its result is ready the frame
+// loop is woken, so the step waiting for it goes on at once.
+template <class F>
+std::future<std::invoke_result_t<F>> OnWorker(F work)
+{
+    std::packaged_task<std::invoke_result_t<F>()> task(std::move(work));
+    auto future = task.get_future();
+    std::thread([task = std::move(task)]() mutable {
+        task();
+        engine::LoopWake::Wake();
+    }).detach();
+    return future;
+}
+
 // Waits frame by frame for a worker; a failing worker still ends the wait.
 template <class T>
 engine::Task AwaitWorker(std::future<T>& future)
@@ -116,7 +135,7 @@ engine::Task InitPlatform::SyncPackagedConfig(std::string configInfo, std::funct
         bool save = false;
         std::string copyPath;
     };
-    auto readFuture = std::async(std::launch::async, [&config, configInfo]() -> Plan {
+    auto readFuture = OnWorker([&config, configInfo]() -> Plan {
         Plan plan;
         auto packaged = engine::json::Parse<ConfigData>(configInfo);
         auto local = config.InitData();
@@ -142,6 +161,7 @@ engine::Task InitPlatform::SyncPackagedConfig(std::string configInfo, std::funct
         return plan;
     });
     co_await AwaitWorker(readFuture);
+    StartupTrace::Mark("local configuration read");
     Plan plan;
     try {
         plan = readFuture.get();
@@ -176,7 +196,7 @@ engine::Task InitPlatform::SyncPackagedConfig(std::string configInfo, std::funct
         auto& text = answer->text;
         if (text) {
             std::string target = GlobalPath::GetDataDirectoryFilesCachePath(false) + plan.copyPath;
-            auto copyFuture = std::async(std::launch::async, [&config, target, content = *text + "\n"] {
+            auto copyFuture = OnWorker([&config, target, content = *text + "\n"] {
                 std::error_code ec;
                 fs::create_directories(fs::path(target).parent_path(), ec);
                 auto written = engine::AtomicFile::Write(target, content);
@@ -193,13 +213,14 @@ engine::Task InitPlatform::SyncPackagedConfig(std::string configInfo, std::funct
 
     Log::Info(std::string("开始写入，是否需要写入配置:") + (plan.save ? "True" : "False"));
     if (plan.save) {
-        auto writeFuture = std::async(std::launch::async, [&config] {
+        auto writeFuture = OnWorker([&config] {
             auto status = config.WriteConfig();
             if (!status)
                 Log::Error("写入配置失败:" + status.Error());
         });
         co_await AwaitWorker(writeFuture);
     }
+    StartupTrace::Mark("packaged configuration synced");
     if (done)
         done();
 }

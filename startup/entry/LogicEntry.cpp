@@ -9,6 +9,7 @@
 #include "startup/DwpoUtils.h"
 #include "startup/AppSettings.h"
 #include "startup/GlobalGameConfig.h"
+#include "startup/StartupTrace.h"
 #include "startup/update/ContentUpdate.h"
 #include "startup/entry/UIEntry.h"
 #include "story/GamePrefs.h"
@@ -33,6 +34,7 @@ void LogicEntry::AnalysisMsg(MsgBase& msg)
 
 void LogicEntry::DoGameEntry()
 {
+    StartupTrace::Mark("entry");
     if (mUI && SkipIntro) {
         mUI->ShowLoadingOnly();
         AfterSplash();
@@ -171,6 +173,7 @@ bool LogicEntry::StartContentUpdate(const Resinfo& offered)
 
 void LogicEntry::EnterGame()
 {
+    StartupTrace::Mark("version checked");
     auto& config = GlobalGameConfig::Instance();
     if (config.mResData.IsNotNull() || config.InitResData()) {
         HandOver();
@@ -181,6 +184,7 @@ void LogicEntry::EnterGame()
 
 void LogicEntry::HandOver()
 {
+    StartupTrace::Mark("game data ready");
     Log::Info("检查更新完毕，进入主界面");
     SendMsg(std::static_pointer_cast<MsgBase>(std::make_shared<MsgBaseUI>(ChannelUI::UIShowDownload, false)));
     for (auto* node : mEntryNodes)

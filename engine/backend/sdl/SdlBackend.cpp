@@ -11,6 +11,7 @@
 #include "engine/core/AnimationRate.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/LoopWake.h"
 #include "engine/ui/SoftwareRaster.h"
 #include "engine/ui/UISystem.h"
 
@@ -135,6 +136,8 @@ SdlBackend::SdlBackend(SdlWindowOptions options)
 
 SdlBackend::~SdlBackend()
 {
+    if (mWakeEvent)
+        LoopWake::SetWaker(nullptr);
     if (mOutput)
         UISystem::Instance().RemoveOutput(mOutput);
     if (&EventSystem::Instance().TextInputHost() == this)
@@ -160,6 +163,16 @@ Status SdlBackend::Open()
         return Status::Fail(std::string("cannot start SDL video: ") + SDL_GetError());
     mSdlStarted = true;
     mStartCounter = SDL_GetPerformanceCounter();
+    // Work finished off the main thread (a network answer, a worker's result)
+    // ends the loop's wait through an event of our own.
+    if (Uint32 type = SDL_RegisterEvents(1); type != Uint32(-1)) {
+        mWakeEvent = type;
+        LoopWake::SetWaker([type] {
+            SDL_Event e {};
+            e.type = type;
+            SDL_PushEvent(&e);
+        });
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | (mOptions.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
     if (mOptions.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -294,8 +307,14 @@ void SdlBackend::Draw(const std::vector<DrawItem>& items)
 {
     if (!mUI || mHidden)
         return;
+    if (mWokenFrame && mLastPresentAt >= 0 && NowSeconds() - mLastPresentAt < kPresentSeconds) {
+        mDrawOwed = true;
+        return;
+    }
+    mDrawOwed = false;
     if (!mUI->Render(items, UISystem::Instance().ScreenSize()))
         return;
+    mLastPresentAt = NowSeconds();
     if (mSurface) {
         // Only the repainted rectangles go to the screen.
         std::vector<SDL_Rect> rects;
@@ -331,16 +350,29 @@ double SdlBackend::NowSeconds()
 
 void SdlBackend::Sleep(double seconds)
 {
+    // A wake asked for during this frame (an answer, a worker's result) wants
+    // the next frame now.
+    const bool woken = LoopWake::Pending();
     // A frame that presented nothing lets the next one wait: until the next
     // ambient animation step, and after a quiet second a little longer. Any
-    // event (input, a resize, the system) ends the wait at once.
+    // event (input, a resize, the system) ends the wait at once. A step due
+    // in the next frame keeps the frame rate instead.
     if (mPresents != mPresentsSeen) {
         mPresentsSeen = mPresents;
         mQuietFrames = 0;
     } else if (mWindow) {
         ++mQuietFrames;
     }
-    if (mQuietFrames > 0) {
+    if (woken)
+        return;
+    if (mDrawOwed) {
+        // The picture a woken frame left undrawn comes a display frame after the last.
+        const double wait = mLastPresentAt + kPresentSeconds - NowSeconds();
+        if (wait > 0)
+            LoopWake::WaitFor(wait);
+        return;
+    }
+    if (mQuietFrames > 0 && !LoopWake::IsSoon()) {
         const double spent = std::max(0.0, 1.0 / 60 - seconds);
         const double hz = AnimationRate::Hz() > 0 ? AnimationRate::Hz() : 60;
         const double frame = mQuietFrames >= kIdleAfterFrames ? std::max(kIdleFrameSeconds, 1.0 / hz) : 1.0 / hz;
@@ -349,12 +381,14 @@ void SdlBackend::Sleep(double seconds)
             SDL_WaitEventTimeout(nullptr, int(wait * 1000 + 0.5));
         return;
     }
+    // Input waits for the frame as before; a wake ends the pause.
     if (seconds > 0)
-        SDL_Delay(Uint32(seconds * 1000));
+        LoopWake::WaitFor(seconds);
 }
 
 void SdlBackend::PollEvents()
 {
+    mWokenFrame = LoopWake::Take();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         HandleEvent(e);

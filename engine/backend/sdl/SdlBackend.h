@@ -110,6 +110,15 @@ private:
     int mQuietFrames = 0;
     // After this many quiet frames, the loop waits kIdleFrameSeconds between frames.
     static constexpr int kIdleAfterFrames = 30;
+    // The event type that wakes the loop (0: none).
+    uint32_t mWakeEvent = 0;
+    // A frame started by a wake (an answer, a worker's result) takes up that
+    // work at once, but presents no sooner than a display frame after the
+    // last present: its picture is owed to the next frame, which comes then.
+    bool mWokenFrame = false;
+    bool mDrawOwed = false;
+    double mLastPresentAt = -1;
+    static constexpr double kPresentSeconds = 1.0 / 60;
     static constexpr double kIdleFrameSeconds = 0.05;
     uint64_t mStartCounter = 0;
     bool mSdlStarted = false;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "engine/core/Component.h"
+#include "engine/core/LoopWake.h"
 #include "engine/core/Node.h"
 #include "tests/engine/net/ScriptedServer.h"
 #include "tests/testkit/TestApp.h"
@@ -255,6 +258,66 @@ TEST_F(HttpClientTest, DestroyingTheOwnerCancelsItsTransfer)
     Node::Destroy(node);
     RunFrames(2);
     EXPECT_EQ(client.InFlight(), 0u);
+}
+
+// A loop that waits between frames is woken when an answer arrives, with no
+// poll in between: the sockets in flight are watched off the main thread.
+// Without a waker (a headless loop) nothing is watched.
+TEST_F(HttpClientTest, AnAnswerWakesAWaitingLoop)
+{
+    std::atomic<bool> release { false };
+    server.On([&](const httplib::Request&, httplib::Response& res) {
+        for (int i = 0; i < 60000 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        res.set_content("late", "text/plain");
+    });
+    std::atomic<int> wakes { 0 };
+    LoopWake::SetWaker([&] { ++wakes; });
+    struct Unset {
+        ~Unset()
+        {
+            LoopWake::SetWaker(nullptr);
+            LoopWake::Take();
+        }
+    } unset;
+
+    // The answer is still delivered on the main thread, in a poll.
+    std::thread::id calledOn;
+    auto late = HttpRequest::Get(server.Url("/late"));
+    late.onComplete = [&](const HttpResponse&) { calledOn = std::this_thread::get_id(); };
+    HttpCall call = client.Send(late);
+    EXPECT_TRUE(LoopWake::Take()) << "a new transfer wants the next frame at once";
+    // Frames until the server holds the request.
+    ASSERT_TRUE(backend.RunUntil([&] { return server.Count() == 1; }, 60, 0.002));
+    // The loop as a window runs it: a frame takes the wake and polls, then
+    // waits. The answer is let go once the loop waits; every wait until it
+    // is in ends by a wake, never by running out.
+    int frames = 0;
+    while (!call.IsDone() && frames < 1000) {
+        LoopWake::Take();
+        client.Poll();
+        ++frames;
+        if (call.IsDone())
+            break;
+        release = true;
+        ASSERT_TRUE(LoopWake::WaitFor(60)) << "a wait was not ended by the answer";
+    }
+    ASSERT_TRUE(call.IsDone());
+    EXPECT_GE(wakes.load(), 1);
+    EXPECT_EQ(call.Response().Text(), "late");
+    EXPECT_EQ(calledOn, std::this_thread::get_id());
+
+    // With no waker installed nothing is watched and nothing wakes.
+    LoopWake::SetWaker(nullptr);
+    LoopWake::Take();
+    release = false;
+    HttpCall quiet = client.Send(HttpRequest::Get(server.Url("/late")));
+    EXPECT_FALSE(LoopWake::Take());
+    ASSERT_TRUE(backend.RunUntil([&] { return server.Count() == 2; }, 60, 0.002));
+    client.Poll();
+    release = true;
+    ASSERT_TRUE(Finish(quiet));
+    EXPECT_FALSE(LoopWake::Pending());
 }
 
 TEST(HttpClientEscapeTest, EscapesOnlyWhatCannotStandInAUrl)

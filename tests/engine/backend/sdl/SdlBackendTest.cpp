@@ -12,6 +12,7 @@
 
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/LoopWake.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -133,6 +134,69 @@ TEST(SdlBackendTest, RealWindowShowsWidgetsTakesClicksAndIdlesWithoutPresenting)
     }
     frames(1);
     EXPECT_EQ(clicks, 1);
+    engine.Reset();
+}
+
+// A frame started by a wake (a network answer) takes up its work at once but
+// presents no sooner than a display frame after the last present; the
+// picture it left undrawn comes with the next frame, for which the loop's
+// pause ends a display frame after the last present.
+TEST(SdlBackendTest, AWokenFramePresentsNoSoonerThanADisplayFrameAfterTheLast)
+{
+    VirtualDisplay display;
+    if (!display.Ok())
+        GTEST_SKIP() << display.Why();
+    auto& engine = Engine::Instance();
+    engine.Reset();
+    UISystem::Instance().Install();
+    SdlWindowOptions options;
+    options.width = 320;
+    options.height = 180;
+    options.vsync = false;
+    options.drawing = eWindowDrawing::Software;
+    SdlBackend backend(options);
+    if (Status opened = backend.Open(); !opened)
+        GTEST_SKIP() << opened.Error();
+    engine.SetBackend(&backend);
+    Node* canvasNode = Node::Create("Canvas");
+    canvasNode->AddComponent<Canvas>();
+    Node* bg = Node::Create("Background", canvasNode);
+    bg->Rect().Stretch();
+    auto* image = bg->AddComponent<Image>();
+    image->SetColor({ 1, 0, 0, 1 });
+    for (int i = 0; i < 3; ++i) {
+        backend.PollEvents();
+        engine.Step(1.0 / 60);
+    }
+    // A frame that presents: the last present is now.
+    image->SetColor({ 0, 1, 0, 1 });
+    const double before = backend.NowSeconds();
+    backend.PollEvents();
+    engine.Step(1.0 / 60);
+    const uint64_t presents = backend.PresentCount();
+
+    // An answer wakes the loop: the woken frame changes the picture.
+    image->SetColor({ 0, 0, 1, 1 });
+    LoopWake::Wake();
+    backend.PollEvents();
+    engine.Step(1.0 / 60);
+    const double after = backend.NowSeconds();
+    if (backend.PresentCount() != presents)
+        EXPECT_GE(after - before, 1.0 / 60) << "a woken frame presented within a display frame of the last";
+    // The loop's pause, however long it was asked to be, ends by the next
+    // display frame when a picture is owed; that frame presents it.
+    backend.Sleep(60);
+    EXPECT_LT(backend.NowSeconds() - after, 30);
+    backend.PollEvents();
+    engine.Step(1.0 / 60);
+    EXPECT_GT(backend.PresentCount(), presents);
+    auto shot = backend.Screenshot();
+    ASSERT_TRUE(shot);
+    const Color32 middle = shot->GetPixel(shot->Width() / 2, shot->Height() / 2);
+    EXPECT_LT(middle.r, 30);
+    EXPECT_LT(middle.g, 30);
+    EXPECT_GT(middle.b, 220);
+    LoopWake::Take();
     engine.Reset();
 }
 
