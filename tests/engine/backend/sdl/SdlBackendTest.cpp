@@ -181,8 +181,9 @@ TEST(SdlBackendTest, AWokenFramePresentsNoSoonerThanADisplayFrameAfterTheLast)
     backend.PollEvents();
     engine.Step(1.0 / 60);
     const double after = backend.NowSeconds();
-    if (backend.PresentCount() != presents)
+    if (backend.PresentCount() != presents) {
         EXPECT_GE(after - before, 1.0 / 60) << "a woken frame presented within a display frame of the last";
+    }
     // The loop's pause, however long it was asked to be, ends by the next
     // display frame when a picture is owed; that frame presents it.
     backend.Sleep(60);
