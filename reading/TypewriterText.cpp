@@ -5,6 +5,7 @@
 #include <regex>
 #include <vector>
 
+#include "engine/core/AnimationRate.h"
 #include "engine/core/Time.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Utf8.h"
@@ -87,6 +88,7 @@ Task TypewriterText::Reveal()
     const bool instant = !(mAllDuration > 0);
     const float speed = instant ? 0.0f : charCount / mAllDuration;
     SetHeadCharSmoothIndex(0);
+    mEdgeGathered = 0;
     FindTags();
     for (;;) {
         if (m_HeadCharSmoothIndex >= m_FadeCharLength + charCount) {
@@ -94,14 +96,29 @@ Task TypewriterText::Reveal()
             co_return;
         }
         float advance = instant ? m_FadeCharLength + charCount : float(Time::deltaTime) * speed;
+        bool jumped = false;
         // Tags show nothing, so the head jumps them instead of idling on them.
         if (!mRichTextMap.empty() && m_HeadCharSmoothIndex < charCount) {
             auto tag = mRichTextMap.find(int(m_HeadCharSmoothIndex));
-            if (tag != mRichTextMap.end())
+            if (tag != mRichTextMap.end()) {
                 advance += float(tag->second);
+                jumped = true;
+            }
         }
-        SetHeadCharSmoothIndex(m_HeadCharSmoothIndex + advance);
-        co_await NextFrame();
+        // The head moves every frame, so the line ends on time; its soft
+        // edge is drawn anew at the ambient steps (at 50 ms a character a
+        // step of 1/30 s moves it two thirds of one), at the first and at the
+        // last position, after a jump over a tag, and whenever the label
+        // rebuilds for another reason.
+        const bool first = m_HeadCharSmoothIndex <= kTolerance;
+        m_HeadCharSmoothIndex += advance;
+        float step = 0;
+        if (AnimationRate::Due(mEdgeGathered, float(Time::deltaTime), step) || first || jumped
+            || m_HeadCharSmoothIndex >= m_FadeCharLength + charCount)
+            SetVerticesDirty();
+        // The next frame, whenever it comes: the reveal asks for no frame
+        // sooner than a loop paced to the ambient steps would run one.
+        co_await WaitUntil([] { return true; });
     }
 }
 

@@ -59,4 +59,6 @@ private:
     std::function<void()> mActionPlayFinish;
     bool mPlaying = false;
     float mAllDuration = 0;
+    // Time since the soft edge was last drawn anew (see AnimationRate).
+    float mEdgeGathered = 0;
 };

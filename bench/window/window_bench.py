@@ -48,6 +48,8 @@ TRACE = re.compile(r"启动计时 \+([0-9.]+) ms：(.+)$")
 # A margin inside each phase so its edges (the line's first frames, the next
 # node's load) are not counted.
 EDGE = 0.5
+# How far into a profiled phase recording starts (seconds).
+PROFILE_DELAY = 2.0
 
 
 def free_port():
@@ -263,11 +265,22 @@ def run_client(setup, display, size, drawing, run_index, extra, profile=None):
             evs = list(events)
         kinds = [e[1] for e in evs]
         if profile and profile[0] not in started_profile:
+            # A phase starts at its node's first mark of that kind: a long
+            # line goes over pages, so a node may have several of each.
             marks = [e for e in evs if e[1] in ("typing", "typed")]
-            if len(marks) > MARKS.index(profile[0]):
+            order = []
+            for e in marks:
+                if e[2] not in order:
+                    order.append(e[2])
+            which = MARKS.index(profile[0])
+            node = order[which // 2] if len(order) > which // 2 else None
+            kind = "typing" if which % 2 == 0 else "typed"
+            if node is not None and any(e[2] == node and e[1] == kind for e in marks):
                 started_profile.add(profile[0])
                 out = os.path.join(setup.dir, f"perf-{profile[0]}-{run_index}.data")
-                subprocess.Popen(["perf", "record", "-g", "-o", out, "-p", str(proc.pid), "--", "sleep", str(profile[1])],
+                # Recording starts a little inside the phase, past its first frames;
+                # call graphs from DWARF, as the program keeps no frame pointers.
+                subprocess.Popen(["perf", "record", "--call-graph", "dwarf,16384", "-D", str(int(PROFILE_DELAY * 1000)), "-o", out, "-p", str(proc.pid), "--", "sleep", str(profile[1] + PROFILE_DELAY)],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 print("profiling into", out)
         if not memory and "typed" in kinds:
@@ -431,7 +444,7 @@ def main():
     ap.add_argument("--json", help="write the figures to this file")
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder (logs, data)")
     ap.add_argument("--verbose", action="store_true")
-    ap.add_argument("--profile", choices=MARKS, help="record 8 s of this phase with perf into the kept folder")
+    ap.add_argument("--profile", choices=MARKS, help="record 8 s of this phase (from 2 s into it) with perf into the kept folder")
     ap.add_argument("--startup", action="store_true", help="measure only the start, step by step, up to the first line")
     ap.add_argument("--again", action="store_true", help="with --startup: a second start on the same data folder (login kept)")
     args = ap.parse_args()

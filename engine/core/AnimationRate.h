@@ -1,24 +1,55 @@
 #pragma once
+#include <cmath>
+#include <cstdint>
 
 namespace engine {
 
-// Ambient animations (a character breathing, rain and snow, a pulsing arrow)
-// need not change at the display's rate: each keeps a small accumulator and
-// moves on only when 1/Hz() seconds have gathered, taking the whole gathered
-// time at once, so its motion keeps its speed and only its steps are fewer.
+// Ambient animations (a character breathing, rain and snow, a pulsing arrow,
+// the soft edge of typed text) need not change at the display's rate: each
+// keeps a small accumulator and moves on only at the shared ambient steps,
+// 1/Hz() seconds apart on the frame clock, taking the whole gathered time at
+// once, so its motion keeps its speed and only its steps are fewer. All of
+// them step in the same frames, so a window whose only motion is ambient
+// draws (and wakes) Hz() times a second, not once per animation's own phase.
 // Every such step repaints only that animation's bounds. 0 Hz means every frame.
 class AnimationRate {
 public:
     static float Hz() { return sHz; }
     static void SetHz(float hz) { sHz = hz < 0 ? 0 : hz; }
 
+    // The frame loop calls this at the start of every frame with the frame
+    // clock (real seconds since the loop started): a shared step is due in a
+    // frame that crossed a multiple of 1/Hz().
+    static void BeginFrame(double now)
+    {
+        sDriven = true;
+        if (sHz <= 0) {
+            sTick = true;
+            return;
+        }
+        // A frame clock summed from frame times lands a hair short of a
+        // multiple it reached; the step is still due in that frame.
+        const int64_t index = static_cast<int64_t>(std::floor(now * double(sHz) + 1e-6));
+        sTick = index != sIndex;
+        sIndex = index;
+    }
+    // Whether this frame is one of the shared steps.
+    static bool StepsThisFrame() { return !sDriven || sHz <= 0 || sTick; }
+    // The frame clock's time of the next shared step.
+    static double NextStepAt() { return sHz > 0 ? double(sIndex + 1) / double(sHz) : 0; }
+
     // Adds `dt` to `gathered`; true (with the time to step in `step`) when a
-    // step is due, after which `gathered` starts again.
+    // step is due, after which `gathered` starts again. Without a frame loop
+    // (a component driven by hand) a step is due once 1/Hz() has gathered.
     static bool Due(float& gathered, float dt, float& step)
     {
         gathered += dt;
-        if (sHz > 0 && gathered + 1e-5f < 1.0f / sHz)
-            return false;
+        if (sHz > 0) {
+            if (!(dt > 0))
+                return false; // paused: nothing moves, not even what had gathered
+            if (sDriven ? !sTick : gathered + 1e-5f < 1.0f / sHz)
+                return false;
+        }
         step = gathered;
         gathered = 0;
         return true;
@@ -26,6 +57,9 @@ public:
 
 private:
     static inline float sHz = 30;
+    static inline bool sDriven = false;
+    static inline bool sTick = true;
+    static inline int64_t sIndex = -1;
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/backend/Backend.h"
+#include "engine/core/AnimationRate.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -81,6 +82,7 @@ void Engine::Step(double realDelta)
         Time::realtimeSinceStartup = mBackend->NowSeconds();
     else
         Time::realtimeSinceStartup += realDelta;
+    AnimationRate::BeginFrame(Time::unscaledTime);
 
     RunSystems(eFramePhase::Early);
 

@@ -4,6 +4,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LayoutElement.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 
@@ -13,7 +14,7 @@ std::vector<Node*> LayoutGroup::LayoutChildren() const
     for (auto& c : GetNode()->Children()) {
         if (!c->ActiveSelf())
             continue;
-        auto* le = c->GetComponent<LayoutElement>();
+        auto* le = UISystem::Instance().PartsOf(c.get()).element;
         if (le && le->enabled && le->ignoreLayout)
             continue;
         out.push_back(c.get());
@@ -35,15 +36,18 @@ LayoutSizes GetLayoutSizes(Node* node)
     auto& rt = node->Rect();
     Vec2 current = rt.computedSize;
     bool known = false;
-    if (auto* group = node->GetComponent<LayoutGroup>(); group && group->enabled) {
+    // The node's parts, found once per change of the scene's shape (the
+    // layout asks for them of every child of every group each frame).
+    const NodeUIParts& parts = UISystem::Instance().PartsOf(node);
+    if (auto* group = parts.layout; group && group->enabled) {
         s.preferred = group->PreferredSize();
         s.min = group->MinSize();
         known = true;
-    } else if (auto* label = node->GetComponent<Label>(); label && label->enabled) {
+    } else if (auto* label = parts.label; label && label->enabled) {
         s.preferred = { label->PreferredWidth(), label->PreferredHeight() };
         s.min = { 0, s.preferred.y };
         known = true;
-    } else if (auto* image = node->GetComponent<Image>(); image && image->enabled && image->GetSprite()) {
+    } else if (auto* image = parts.image; image && image->enabled && image->GetSprite()) {
         s.preferred = image->PreferredSize();
         known = true;
     }
@@ -53,7 +57,7 @@ LayoutSizes GetLayoutSizes(Node* node)
         s.preferred = own;
         s.min = {};
     }
-    if (auto* le = node->GetComponent<LayoutElement>(); le && le->enabled) {
+    if (auto* le = parts.element; le && le->enabled) {
         if (le->minWidth >= 0)
             s.min.x = le->minWidth;
         if (le->minHeight >= 0)

@@ -253,8 +253,14 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
         mBaseItems.clear();
     // The bottom is kept once it has stood still for half a second, so a
     // fade or a scroll does not rebuild it every frame.
-    mStableFrames = stable > 0 && stable == mStablePrefix ? mStableFrames + 1 : 0;
-    mStablePrefix = stable;
+    // A frame in which fewer graphics changed (nothing at all, between two
+    // steps of an animation) keeps the count: the bottom still stood still.
+    if (stable > 0 && mStablePrefix > 0 && stable >= mStablePrefix) {
+        ++mStableFrames;
+    } else {
+        mStableFrames = 0;
+        mStablePrefix = stable;
+    }
     if (keepBase && !baseValid && mStableFrames >= kBaseStableFrames && !mDamage.empty()) {
         baseValid = BuildBase(items, stableEnd, screenSize);
         baseEnd = stableEnd;
@@ -314,6 +320,7 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
     mStats.lastDamageRects = int(mDamage.size());
     mStats.lastDamageArea = area;
     mStats.lastFull = mDamage.size() == 1 && mDamage[0] == screen;
+    mStats.lastBottomGraphics = baseValid ? int(mBaseItems.size()) : 0;
     return true;
 }
 

@@ -26,6 +26,8 @@ struct RenderStats {
     int lastGraphicsDrawn = 0;
     int lastDrawCalls = 0;
     bool lastFull = false;
+    // Graphics in the kept bottom layer the last drawn frame repainted over (0: none kept).
+    int lastBottomGraphics = 0;
 };
 
 // Where the picture that changes are drawn over is kept.

@@ -11,6 +11,9 @@
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask2D.h"
 
@@ -83,36 +86,79 @@ namespace {
     }
 }
 
+void UISystem::ClearParts()
+{
+    mParts.clear();
+    std::fill(mPartsTable.begin(), mPartsTable.end(), PartsSlot {});
+}
+
+NodeUIParts& UISystem::FindParts(const Node* node, bool& added)
+{
+    if ((mParts.size() + 1) * 2 > mPartsTable.size()) {
+        // Half full at most: probes stay short.
+        std::vector<PartsSlot> old(std::max<size_t>(256, mPartsTable.size() * 2));
+        old.swap(mPartsTable);
+        const size_t mask = mPartsTable.size() - 1;
+        for (const PartsSlot& slot : old)
+            if (slot.node) {
+                size_t i = (uintptr_t(slot.node) >> 4) * 0x9E3779B97F4A7C15ull >> 32 & mask;
+                while (mPartsTable[i].node)
+                    i = (i + 1) & mask;
+                mPartsTable[i] = slot;
+            }
+    }
+    const size_t mask = mPartsTable.size() - 1;
+    size_t i = (uintptr_t(node) >> 4) * 0x9E3779B97F4A7C15ull >> 32 & mask;
+    while (mPartsTable[i].node) {
+        if (mPartsTable[i].node == node) {
+            added = false;
+            return *mPartsTable[i].parts;
+        }
+        i = (i + 1) & mask;
+    }
+    added = true;
+    NodeUIParts& parts = mParts.emplace_back();
+    mPartsTable[i] = { node, &parts };
+    return parts;
+}
+
 const NodeUIParts& UISystem::PartsOf(const Node* node)
 {
     // Adding, removing or moving nodes and components changes the scene version.
     uint64_t version = Engine::Instance().sceneVersion;
     if (version != mPartsVersion) {
-        mParts.clear();
+        ClearParts();
         mPartsVersion = version;
     }
-    auto [it, added] = mParts.try_emplace(node);
+    bool added = false;
+    NodeUIParts& p = FindParts(node, added);
     if (added) {
-        NodeUIParts& p = it->second;
         for (auto& c : node->Components()) {
             Component* raw = c.get();
             if (raw->IsDestroyed())
                 continue;
-            if (auto* g = dynamic_cast<Graphic*>(raw))
+            if (auto* g = dynamic_cast<Graphic*>(raw)) {
                 p.graphics.push_back(g);
-            else if (auto* cg = dynamic_cast<CanvasGroup*>(raw))
+                if (auto* label = dynamic_cast<Label*>(g); label && !p.label)
+                    p.label = label;
+                else if (auto* image = dynamic_cast<Image*>(g); image && !p.image)
+                    p.image = image;
+            } else if (auto* cg = dynamic_cast<CanvasGroup*>(raw)) {
                 p.groups.push_back(cg);
-            else if (auto* cv = dynamic_cast<Canvas*>(raw); cv && !p.canvas)
+            } else if (auto* cv = dynamic_cast<Canvas*>(raw); cv && !p.canvas) {
                 p.canvas = cv;
-            else if (auto* lg = dynamic_cast<LayoutGroup*>(raw); lg && !p.layout)
+            } else if (auto* lg = dynamic_cast<LayoutGroup*>(raw); lg && !p.layout) {
                 p.layout = lg;
-            else if (auto* f = dynamic_cast<ContentSizeFitter*>(raw); f && !p.fitter)
+            } else if (auto* f = dynamic_cast<ContentSizeFitter*>(raw); f && !p.fitter) {
                 p.fitter = f;
-            else if (auto* m = dynamic_cast<RectMask2D*>(raw); m && !p.mask)
+            } else if (auto* m = dynamic_cast<RectMask2D*>(raw); m && !p.mask) {
                 p.mask = m;
+            } else if (auto* le = dynamic_cast<LayoutElement*>(raw); le && !p.element) {
+                p.element = le;
+            }
         }
     }
-    return it->second;
+    return p;
 }
 
 UISystem& UISystem::Instance()
@@ -136,7 +182,7 @@ void UISystem::Install()
 {
     mCanvases.clear();
     mDrawList.clear();
-    mParts.clear();
+    ClearParts();
     mPartsVersion = ~0ull;
     EventSystem::Instance().Reset();
     RegisterSystems();

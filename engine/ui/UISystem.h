@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -15,6 +15,9 @@ class CanvasGroup;
 class LayoutGroup;
 class ContentSizeFitter;
 class RectMask2D;
+class LayoutElement;
+class Label;
+class Image;
 
 // The UI components of one node, found once per change of the scene's shape
 // instead of by casting every component every frame.
@@ -25,6 +28,10 @@ struct NodeUIParts {
     LayoutGroup* layout = nullptr;
     ContentSizeFitter* fitter = nullptr;
     RectMask2D* mask = nullptr;
+    // The first of each kind the layout asks about (graphics are in `graphics` too).
+    LayoutElement* element = nullptr;
+    Label* label = nullptr;
+    Image* image = nullptr;
 };
 
 // One graphic as it will be drawn this frame, in draw order.
@@ -102,7 +109,18 @@ private:
     Canvas* CanvasOf(const Node* node) const;
     Affine2 CanvasToScreenMatrix(const Canvas* canvas) const;
 
-    std::unordered_map<const Node*, NodeUIParts> mParts;
+    // Every node's parts, found through an open-addressed table keyed by the
+    // node (the layout, the draw list and every widget's state ask for them
+    // several times a node each frame). The parts themselves stay in place
+    // while the table grows.
+    struct PartsSlot {
+        const Node* node = nullptr;
+        NodeUIParts* parts = nullptr;
+    };
+    NodeUIParts& FindParts(const Node* node, bool& added);
+    void ClearParts();
+    std::vector<PartsSlot> mPartsTable;
+    std::deque<NodeUIParts> mParts;
     uint64_t mPartsVersion = ~0ull;
     Vec2 mScreenSize { 1920, 1080 };
     std::vector<Canvas*> mCanvases;

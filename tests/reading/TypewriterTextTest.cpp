@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/AnimationRate.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Utf8.h"
@@ -114,6 +115,39 @@ TEST_F(TypewriterTextTest, HeadMovesAtTheSpeedOfItsDurationAndEndsPastTheSoftEdg
         Node::Destroy(t->GetNode());
         RunFrames(1);
     }
+}
+
+// The head moves every frame, but the soft edge is drawn anew only at the
+// ambient animation steps (AnimationRate): at 60 frames a second the text's
+// mesh changes in about every other frame, only ever forward, and the line
+// still ends on time, all shown.
+TEST_F(TypewriterTextTest, SoftEdgeIsDrawnAnewAtTheAmbientSteps)
+{
+    ASSERT_GT(AnimationRate::Hz(), 0);
+    ASSERT_LT(AnimationRate::Hz(), 60);
+    auto* t = MakeTyper();
+    int finished = 0;
+    t->StartSmoothText(kTwenty, 1.0f).OnComplete([&] { ++finished; });
+    auto shown = [&] {
+        int sum = 0;
+        for (auto e : Edges(t))
+            sum += e.left + e.right;
+        return sum;
+    };
+    int frames = 0, redrawn = 0, last = shown();
+    while (!finished && frames < 600) {
+        RunFrames(1);
+        ++frames;
+        const int now = shown();
+        redrawn += now != last;
+        EXPECT_GE(now, last) << "the edge never goes back";
+        last = now;
+    }
+    EXPECT_EQ(finished, 1);
+    const double expected = frames * AnimationRate::Hz() * Frame();
+    EXPECT_LE(redrawn, expected + 3);
+    EXPECT_GE(redrawn, expected - 3);
+    EXPECT_TRUE(AllOpaque(t));
 }
 
 TEST_F(TypewriterTextTest, SoftEdgeRampsOpacityAcrossTheLastCharacters)

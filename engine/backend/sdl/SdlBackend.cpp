@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/LoopWake.h"
+#include "engine/core/Time.h"
 #include "engine/ui/SoftwareRaster.h"
 #include "engine/ui/UISystem.h"
 
@@ -353,15 +354,26 @@ void SdlBackend::Sleep(double seconds)
     // A wake asked for during this frame (an answer, a worker's result) wants
     // the next frame now.
     const bool woken = LoopWake::Pending();
-    // A frame that presented nothing lets the next one wait: until the next
-    // ambient animation step, and after a quiet second a little longer. Any
-    // event (input, a resize, the system) ends the wait at once. A step due
-    // in the next frame keeps the frame rate instead.
-    if (mPresents != mPresentsSeen) {
-        mPresentsSeen = mPresents;
-        mQuietFrames = 0;
-    } else if (mWindow) {
-        ++mQuietFrames;
+    // Frames between the shared ambient steps (AnimationRate) that present
+    // nothing show that only ambient motion is left: the loop then wakes at
+    // those steps alone, and after a quiet second a little less often. A
+    // frame between steps that presents, or any input, brings back the
+    // display's rate; so does a probe frame between steps now and then, for
+    // motion that starts by itself (a panel sliding in after a reply). Any
+    // event (input, a resize, the system) ends a wait at once; a step due in
+    // the next frame keeps the frame rate.
+    const bool presented = mPresents != mPresentsSeen;
+    mPresentsSeen = mPresents;
+    if (mWindow)
+        mQuietFrames = presented ? 0 : mQuietFrames + 1;
+    const bool step = AnimationRate::StepsThisFrame();
+    if (!step) {
+        if (presented) {
+            mAmbientOnly = false;
+            mQuietBetweenSteps = 0;
+        } else if (++mQuietBetweenSteps >= kQuietBetweenStepsForAmbient) {
+            mAmbientOnly = true;
+        }
     }
     if (woken)
         return;
@@ -372,18 +384,28 @@ void SdlBackend::Sleep(double seconds)
             LoopWake::WaitFor(wait);
         return;
     }
-    if (mQuietFrames > 0 && !LoopWake::IsSoon()) {
-        const double spent = std::max(0.0, 1.0 / 60 - seconds);
-        const double hz = AnimationRate::Hz() > 0 ? AnimationRate::Hz() : 60;
-        const double frame = mQuietFrames >= kIdleAfterFrames ? std::max(kIdleFrameSeconds, 1.0 / hz) : 1.0 / hz;
-        const double wait = std::max(seconds, frame - spent);
-        if (wait > 0)
-            SDL_WaitEventTimeout(nullptr, int(wait * 1000 + 0.5));
+    double wait = seconds;
+    if (mWindow && !LoopWake::IsSoon()) {
+        // Time already spent in this frame, on the frame clock.
+        const double spent = std::max(0.0, NowSeconds() - Time::realtimeSinceStartup);
+        if (mAmbientOnly && AnimationRate::Hz() > 0) {
+            if (step && ++mStepsSinceProbe >= kProbeEverySteps)
+                mStepsSinceProbe = 0; // the next frame falls between two steps
+            else
+                wait = AnimationRate::NextStepAt() - Time::unscaledTime - spent;
+        }
+        if (mQuietFrames >= kIdleAfterFrames)
+            wait = std::max(wait, kIdleFrameSeconds - spent);
+    }
+    if (wait <= 0)
+        return;
+    if (wait == seconds) {
+        // Input waits for the frame as before; a wake ends the pause.
+        LoopWake::WaitFor(seconds);
         return;
     }
-    // Input waits for the frame as before; a wake ends the pause.
-    if (seconds > 0)
-        LoopWake::WaitFor(seconds);
+    // Any event ends the wait; woken a millisecond past a step, never just before it.
+    SDL_WaitEventTimeout(nullptr, int(std::ceil(wait * 1000)) + 1);
 }
 
 void SdlBackend::PollEvents()
@@ -396,6 +418,12 @@ void SdlBackend::PollEvents()
 
 void SdlBackend::HandleEvent(const SDL_Event& e)
 {
+    // Input may start motion of any kind: the display's rate until it shows
+    // none. (A wake of our own is no input: what it brings shows when drawn.)
+    if (mWakeEvent == 0 || e.type != mWakeEvent) {
+        mAmbientOnly = false;
+        mQuietBetweenSteps = 0;
+    }
     auto& events = EventSystem::Instance();
     auto px = [this](int x, int y) { return Vec2 { x * mDensity, y * mDensity }; };
     switch (e.type) {

@@ -108,7 +108,7 @@ private:
     // Frames in a row that presented nothing, counted at each Sleep.
     uint64_t mPresentsSeen = 0;
     int mQuietFrames = 0;
-    // After this many quiet frames, the loop waits kIdleFrameSeconds between frames.
+    // After this many quiet frames, the loop waits at least kIdleFrameSeconds between frames.
     static constexpr int kIdleAfterFrames = 30;
     // The event type that wakes the loop (0: none).
     uint32_t mWakeEvent = 0;
@@ -120,6 +120,14 @@ private:
     double mLastPresentAt = -1;
     static constexpr double kPresentSeconds = 1.0 / 60;
     static constexpr double kIdleFrameSeconds = 0.05;
+    // Only ambient motion is left: frames run at the shared ambient steps.
+    // Entered after this many quiet frames in a row between steps; every
+    // kProbeEverySteps steps one frame between steps looks for other motion.
+    bool mAmbientOnly = false;
+    int mQuietBetweenSteps = 0;
+    int mStepsSinceProbe = 0;
+    static constexpr int kQuietBetweenStepsForAmbient = 2;
+    static constexpr int kProbeEverySteps = 8;
     uint64_t mStartCounter = 0;
     bool mSdlStarted = false;
 };

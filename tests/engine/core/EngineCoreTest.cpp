@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AnimationRate.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
@@ -325,4 +326,60 @@ TEST_F(StepTest, WaitSecondsZeroTakesOneFrame)
     EXPECT_EQ(z->at, 0u);
     RunFrames(1);
     EXPECT_EQ(z->at, 2u);
+}
+
+// Ambient animations started at different moments step in the same frames
+// (so a window with only ambient motion wakes once per step, not once per
+// animation), whatever the frame rate; each step takes all the time gathered
+// since the last, so none loses or gains speed; a paused frame steps nothing.
+TEST_F(StepTest, AmbientAnimationsStepTogetherAndKeepTheirSpeed)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> frames; // repeated in turn
+        int secondStartsAt;
+    };
+    const std::vector<Case> cases {
+        { "60 Hz", { 1.0 / 60 }, 1 },
+        { "144 Hz", { 1.0 / 144 }, 3 },
+        { "slower than the ambient rate", { 1.0 / 20 }, 1 },
+        { "uneven frames", { 1.0 / 60, 1.0 / 40, 1.0 / 90, 0.004 }, 5 },
+    };
+    const double hz = AnimationRate::Hz();
+    ASSERT_GT(hz, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Instance().Reset();
+        float gatheredA = 0, gatheredB = 0;
+        double movedA = 0, movedB = 0, elapsed = 0, elapsedB = 0;
+        int steps = 0;
+        for (int f = 0; f < 600; ++f) {
+            const double dt = c.frames[size_t(f) % c.frames.size()];
+            Engine::Instance().Step(dt);
+            elapsed += dt;
+            float step = 0;
+            const bool a = AnimationRate::Due(gatheredA, float(dt), step);
+            movedA += a ? step : 0;
+            steps += a;
+            if (f >= c.secondStartsAt) {
+                elapsedB += dt;
+                const bool b = AnimationRate::Due(gatheredB, float(dt), step);
+                movedB += b ? step : 0;
+                EXPECT_EQ(a, b) << "frame " << f;
+            }
+        }
+        EXPECT_NEAR(movedA + gatheredA, elapsed, 1e-3);
+        EXPECT_NEAR(movedB + gatheredB, elapsedB, 1e-3);
+        // One step per 1/Hz of the frame clock, never more than one per frame.
+        const double expected = std::min(elapsed * hz, 600.0);
+        EXPECT_NEAR(steps, expected, 1.5);
+
+        float step = 0;
+        float before = gatheredA;
+        for (int f = 0; f < 10; ++f) {
+            Engine::Instance().Step(1.0 / 30);
+            EXPECT_FALSE(AnimationRate::Due(gatheredA, 0, step)) << "paused";
+        }
+        EXPECT_EQ(gatheredA, before);
+    }
 }

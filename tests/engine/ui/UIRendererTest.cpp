@@ -24,35 +24,50 @@ std::shared_ptr<Texture> Pattern(int w, int h, uint8_t alpha)
 class UIRendererTest : public uitest::UITest {};
 
 // Over a still, scaled background (kept as a bottom layer once it has stood
-// still) a turned, half-clear picture moves every frame and a translucent
-// panel sits on top: after many small repaints the picture is exactly what
-// one whole drawing gives.
+// still) a turned, half-clear picture moves and a translucent panel sits on
+// top: after many small repaints the picture is exactly what one whole
+// drawing gives. The picture moves every frame, or only every other frame
+// as an animation at the ambient rate does: the frames between, which change
+// nothing, must not keep the bottom from being kept.
 TEST_F(UIRendererTest, RepaintsOverTheKeptBottomMatchAWholeDrawing)
 {
-    ui().SetScreenSize(1280, 720);
-    Node* back = Box("Background", {}, {});
-    back->Rect().Stretch();
-    back->AddComponent<RawImage>()->SetTexture(Pattern(96, 54, 255));
-    Node* mover = Box("Mover", { -300, 0 }, { 240, 300 });
-    mover->AddComponent<RawImage>()->SetTexture(Pattern(40, 50, 200));
-    Node* panel = Box("Panel", { 0, -250 }, { 1600, 200 });
-    panel->AddComponent<Image>()->SetColor({ 0.1f, 0.1f, 0.2f, 0.6f });
+    struct Case {
+        const char* name;
+        int movesEvery;
+    };
+    for (const Case& c : { Case { "every frame", 1 }, Case { "every other frame", 2 }, Case { "every third frame", 3 } }) {
+        SCOPED_TRACE(c.name);
+        ui().SetScreenSize(1280, 720);
+        Node* back = Box("Background", {}, {});
+        back->Rect().Stretch();
+        back->AddComponent<RawImage>()->SetTexture(Pattern(96, 54, 255));
+        Node* mover = Box("Mover", { -300, 0 }, { 240, 300 });
+        mover->AddComponent<RawImage>()->SetTexture(Pattern(40, 50, 200));
+        Node* panel = Box("Panel", { 0, -250 }, { 1600, 200 });
+        panel->AddComponent<Image>()->SetColor({ 0.1f, 0.1f, 0.2f, 0.6f });
 
-    SoftwareRenderTarget kept;
-    for (int frame = 0; frame < 80; ++frame) {
-        mover->Rect().anchoredPosition.x += 7.3f;
-        mover->Rect().localRotation = float(frame) * 1.7f;
+        SoftwareRenderTarget kept;
+        for (int frame = 0; frame < 120; ++frame) {
+            if (frame % c.movesEvery == 0) {
+                mover->Rect().anchoredPosition.x += 4.1f;
+                mover->Rect().localRotation = float(frame) * 1.7f;
+            }
+            RunFrames(1);
+        }
+        EXPECT_FALSE(kept.Stats().lastFull) << "the last frames repaint only what moved";
+        EXPECT_EQ(kept.Stats().lastBottomGraphics, 1) << "the background is kept and copied, not drawn again";
+        auto repainted = kept.Capture();
+        SoftwareRenderTarget whole(SoftwareRenderTarget::eAttach::OnDemand);
+        ASSERT_TRUE(whole.Render());
+        auto drawn = whole.Capture();
+        ASSERT_TRUE(repainted && drawn);
+        int differing = 0;
+        for (int y = 0; y < drawn->Height(); ++y)
+            for (int x = 0; x < drawn->Width(); ++x)
+                differing += !(repainted->GetPixel(x, y) == drawn->GetPixel(x, y));
+        EXPECT_EQ(differing, 0);
+        for (Node* n : { back, mover, panel })
+            Node::Destroy(n);
         RunFrames(1);
     }
-    EXPECT_FALSE(kept.Stats().lastFull) << "the last frames repaint only what moved";
-    auto repainted = kept.Capture();
-    SoftwareRenderTarget whole(SoftwareRenderTarget::eAttach::OnDemand);
-    ASSERT_TRUE(whole.Render());
-    auto drawn = whole.Capture();
-    ASSERT_TRUE(repainted && drawn);
-    int differing = 0;
-    for (int y = 0; y < drawn->Height(); ++y)
-        for (int x = 0; x < drawn->Width(); ++x)
-            differing += !(repainted->GetPixel(x, y) == drawn->GetPixel(x, y));
-    EXPECT_EQ(differing, 0);
 }

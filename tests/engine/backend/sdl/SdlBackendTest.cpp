@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "engine/backend/sdl/SdlBackend.h"
+#include "engine/core/AnimationRate.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LoopWake.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -253,4 +256,71 @@ TEST(SdlBackendTest, ClearAndHalfClearLayersBlendOverTheScene)
         EXPECT_LT(corner.r, 170);
         engine.Reset();
     }
+}
+
+// With only ambient motion on screen (a pulsing arrow, a breathing
+// character) the real loop wakes at the shared ambient steps alone: nearly
+// every frame it runs presents, rather than every other one waking for
+// nothing between two steps.
+TEST(SdlBackendTest, AmbientMotionAloneWakesTheLoopOnlyAtItsSteps)
+{
+    VirtualDisplay display;
+    if (!display.Ok())
+        GTEST_SKIP() << display.Why();
+    ASSERT_GT(AnimationRate::Hz(), 0);
+    ASSERT_LT(AnimationRate::Hz(), 45);
+    auto& engine = Engine::Instance();
+    engine.Reset();
+    UISystem::Instance().Install();
+    SdlWindowOptions options;
+    options.width = 480;
+    options.height = 270;
+    options.vsync = false;
+    SdlBackend backend(options);
+    if (Status opened = backend.Open(); !opened)
+        GTEST_SKIP() << opened.Error();
+
+    // Fades a small picture at the ambient rate, as the next arrow does. Past
+    // the first presents (the first drawing, the loop finding its rate) it
+    // counts frames and presents, and ends the loop after 45 more presents.
+    struct Pulse : Component {
+        Image* image = nullptr;
+        SdlBackend* window = nullptr;
+        float gathered = 0, time = 0;
+        uint64_t frames = 0, settledFrames = 0, settledPresents = 0;
+        void Update() override
+        {
+            ++frames;
+            float step = 0;
+            if (AnimationRate::Due(gathered, float(Time::deltaTime), step)) {
+                time = std::fmod(time + step, 2.0f);
+                image->SetColor({ 1, 1, 1, 0.1f + 0.9f * std::abs(1 - time) });
+            }
+            const uint64_t presents = window->PresentCount();
+            if (!settledPresents && presents >= 20) {
+                settledFrames = frames;
+                settledPresents = presents;
+            }
+            if (settledPresents && presents >= settledPresents + 45)
+                Engine::Instance().Quit();
+        }
+    };
+    Node* canvasNode = Node::Create("Canvas");
+    canvasNode->AddComponent<Canvas>();
+    Node* bg = Node::Create("Background", canvasNode);
+    bg->Rect().Stretch();
+    bg->AddComponent<Image>()->SetColor({ 0.1f, 0.1f, 0.14f, 1 });
+    Node* arrow = Node::Create("Arrow", canvasNode);
+    arrow->Rect().sizeDelta = { 60, 60 };
+    auto* pulse = arrow->AddComponent<Pulse>();
+    pulse->image = arrow->AddComponent<Image>();
+    pulse->window = &backend;
+    engine.Run(backend);
+    const uint64_t frames = pulse->frames - pulse->settledFrames;
+    const uint64_t presents = backend.PresentCount() - pulse->settledPresents;
+    ASSERT_GE(presents, 45u);
+    // A probe frame between two steps now and then looks for other motion;
+    // a loop at the display's rate would run two frames per present.
+    EXPECT_LE(double(frames), double(presents) * 1.25 + 2) << frames << " frames for " << presents << " presents";
+    engine.Reset();
 }
