@@ -297,16 +297,24 @@ void PostgresDatabase::Release(DatabaseConnection* raw)
             keep = false;
         }
     }
-    std::lock_guard lock(mMutex);
+    std::unique_lock lock(mMutex);
     if (keep) {
         mIdle.push_back(std::move(conn));
-    } else {
-        // The database went away or restarted: the idle connections are as
-        // dead as this one, and the next requests should open fresh ones
-        // rather than each find that out in turn.
-        mOpen -= 1 + static_cast<int>(mIdle.size());
-        mIdle.clear();
+        lock.unlock();
+        // One connection came back, so one waiting request can have it:
+        // waking them all would have every one of them but the first
+        // contend for the lock and sleep again.
+        mFreed.notify_one();
+        return;
     }
+    // The database went away or restarted: the idle connections are as
+    // dead as this one, and the next requests should open fresh ones
+    // rather than each find that out in turn.
+    std::vector<std::unique_ptr<DatabaseConnection>> dead = std::move(mIdle);
+    mIdle.clear();
+    mOpen -= 1 + static_cast<int>(dead.size());
+    lock.unlock();
+    // As many requests as there were connections may now open new ones.
     mFreed.notify_all();
 }
 

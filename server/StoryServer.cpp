@@ -1,5 +1,6 @@
 #include "server/StoryServer.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,6 +15,17 @@
 namespace server {
 
 namespace {
+// The processors this process may run on (fewer than the machine's when it
+// was started under taskset or in a container limited to some of them).
+int UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -142,7 +154,7 @@ StoryServer::StoryServer(ServerSettings settings, std::shared_ptr<const StoryBoo
     limits.maxConnections = mSettings.maxconnections;
     limits.maxPerAddress = mSettings.maxconnsperaddress;
     limits.workers = mSettings.threads;
-    limits.ioThreads = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+    limits.ioThreads = std::clamp(UsableProcessors() / 2, 1, 4);
     // Bodies above the command limit still get a readable envelope from the
     // service; only absurd sizes are cut off by the transport.
     limits.maxBodyBytes = static_cast<size_t>(mSettings.maxbodybytes) * 4 + 1024;

@@ -5,16 +5,24 @@
 //
 //   bench_server_store_load [--store sqlite|postgresql] [--servers 1|2] [--readers 8]
 //                           [--rounds 200] [--seconds 20] [--pool 64] [--threads 64] [--durable 1]
+//                           [--generator-cpus 9] [--server-cpus 10/11] [--database-cpus 12]
 //
 // PostgreSQL runs as a throw-away cluster of the benchmark's own on a free
 // loopback port (durable: fsync and synchronous commit on, as in production).
+// The --…-cpus options pin each part to its own processors (lists such as
+// "9", "10-11" or "9,12"; for the servers one list each, separated by "/", or
+// one list they share), so that on one machine the parts do not take their
+// processor time from each other; the postmaster's backends inherit its
+// processors. The run then shows how busy each of those processors was.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -98,12 +107,126 @@ double Percentile(std::vector<double> v, double p)
     std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
     return v[k];
 }
+
+// "9", "10-11", "9,12-13" as a set of processors; nullopt when it is not such a list.
+std::optional<std::vector<int>> CpuList(const std::string& text)
+{
+    std::vector<int> cpus;
+    std::stringstream in(text);
+    std::string piece;
+    while (std::getline(in, piece, ',')) {
+        int first = -1, last = -1;
+        char dash = 0, extra = 0;
+        int n = std::sscanf(piece.c_str(), "%d%c%d%c", &first, &dash, &last, &extra);
+        if (n == 1)
+            last = first;
+        else if (n != 3 || dash != '-')
+            return std::nullopt;
+        if (first < 0 || last < first || last >= CPU_SETSIZE)
+            return std::nullopt;
+        for (int c = first; c <= last; ++c)
+            cpus.push_back(c);
+    }
+    if (cpus.empty())
+        return std::nullopt;
+    std::sort(cpus.begin(), cpus.end());
+    cpus.erase(std::unique(cpus.begin(), cpus.end()), cpus.end());
+    return cpus;
+}
+
+std::string CpuText(const std::vector<int>& cpus)
+{
+    std::string out;
+    for (int c : cpus)
+        out += (out.empty() ? "" : ",") + std::to_string(c);
+    return out;
+}
+
+// The calling thread runs on these processors (and what it starts inherits
+// them) until the guard ends; no list leaves it as it was.
+class PinnedHere {
+public:
+    explicit PinnedHere(const std::vector<int>& cpus)
+    {
+        if (cpus.empty())
+            return;
+        mSaved = sched_getaffinity(0, sizeof mOld, &mOld) == 0;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int c : cpus)
+            CPU_SET(c, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0) {
+            std::fprintf(stderr, "bench: cannot run on processors %s: %s\n", CpuText(cpus).c_str(), std::strerror(errno));
+            mFailed = true;
+        }
+    }
+    ~PinnedHere()
+    {
+        if (mSaved)
+            sched_setaffinity(0, sizeof mOld, &mOld);
+    }
+    PinnedHere(const PinnedHere&) = delete;
+    PinnedHere& operator=(const PinnedHere&) = delete;
+    bool Failed() const { return mFailed; }
+    // From now on the pinning stays (for the load generator itself).
+    void Keep() { mSaved = false; }
+
+private:
+    cpu_set_t mOld {};
+    bool mSaved = false;
+    bool mFailed = false;
+};
+
+// Busy and total time of every processor since boot, from /proc/stat.
+struct CpuTimes {
+    std::map<int, std::pair<uint64_t, uint64_t>> busyTotal;
+    static CpuTimes Now()
+    {
+        CpuTimes out;
+        std::ifstream in("/proc/stat");
+        std::string line;
+        while (std::getline(in, line)) {
+            int cpu = -1;
+            if (std::sscanf(line.c_str(), "cpu%d", &cpu) != 1)
+                continue;
+            std::stringstream fields(line.substr(line.find(' ')));
+            uint64_t v[10] = {};
+            for (auto& f : v)
+                fields >> f;
+            uint64_t idle = v[3] + v[4], total = 0;
+            for (int i = 0; i < 8; ++i) // guest time is counted inside user time already
+                total += v[i];
+            out.busyTotal[cpu] = { total - idle, total };
+        }
+        return out;
+    }
+    // Per cent busy of the processor between `before` and this.
+    double Busy(const CpuTimes& before, int cpu) const
+    {
+        auto a = before.busyTotal.find(cpu), b = busyTotal.find(cpu);
+        if (a == before.busyTotal.end() || b == busyTotal.end() || b->second.second <= a->second.second)
+            return 0;
+        return 100.0 * double(b->second.first - a->second.first) / double(b->second.second - a->second.second);
+    }
+};
 }
 
 int main(int argc, char** argv)
 {
     std::string store = "sqlite";
     int servers = 1, readers = 8, rounds = 200, seconds = 20, pool = 64, threads = 64, durable = 1;
+    std::vector<int> generatorCpus, databaseCpus;
+    std::vector<std::vector<int>> serverCpus;
+    bool badCpus = false;
+    auto cpus = [&](const std::string& text) {
+        auto list = CpuList(text);
+        if (!list) {
+            std::fprintf(stderr, "bench: \"%s\" is not a list of processors (such as 9, 10-11 or 9,12)\n", text.c_str());
+            badCpus = true;
+            return std::vector<int> {};
+        }
+        return *list;
+    };
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string name = argv[i], value = argv[i + 1];
         if (name == "--store")
@@ -122,7 +245,27 @@ int main(int argc, char** argv)
             threads = std::clamp(std::atoi(value.c_str()), 1, 1024);
         else if (name == "--durable")
             durable = std::atoi(value.c_str());
+        else if (name == "--generator-cpus")
+            generatorCpus = cpus(value);
+        else if (name == "--database-cpus")
+            databaseCpus = cpus(value);
+        else if (name == "--server-cpus") {
+            serverCpus.clear();
+            std::stringstream each(value);
+            std::string one;
+            while (std::getline(each, one, '/'))
+                serverCpus.push_back(cpus(one));
+        }
     }
+    if (badCpus)
+        return 1;
+    if (serverCpus.size() > 2) {
+        std::fprintf(stderr, "bench: --server-cpus names at most two lists, one per server\n");
+        return 1;
+    }
+    // One list for two servers: they share it.
+    while (!serverCpus.empty() && static_cast<int>(serverCpus.size()) < servers)
+        serverCpus.push_back(serverCpus.back());
     if (store != "sqlite" && store != "postgresql") {
         std::fprintf(stderr, "bench: --store is sqlite or postgresql\n");
         return 1;
@@ -168,6 +311,10 @@ int main(int argc, char** argv)
     std::unique_ptr<storetest::PostgresCluster> cluster;
     std::string database = "sqlite:" + dir + "/bench.sqlite";
     if (store == "postgresql") {
+        // The postmaster, and so every backend it forks, runs where it was started.
+        PinnedHere pinned(databaseCpus);
+        if (pinned.Failed())
+            return 1;
         cluster = std::make_unique<storetest::PostgresCluster>(durable != 0);
         if (!cluster->Running()) {
             std::fprintf(stderr, "bench: PostgreSQL: %s\n", cluster->Problem().c_str());
@@ -199,7 +346,12 @@ int main(int argc, char** argv)
     std::vector<pid_t> pids(static_cast<size_t>(servers), -1);
     std::vector<int> ports;
     for (int s = 0; s < servers; ++s) {
-        int port = StartServer(settings, database, pids[static_cast<size_t>(s)]);
+        int port = 0;
+        {
+            PinnedHere pinned(serverCpus.empty() ? std::vector<int> {} : serverCpus[static_cast<size_t>(s)]);
+            if (!pinned.Failed())
+                port = StartServer(settings, database, pids[static_cast<size_t>(s)]);
+        }
         if (port <= 0) {
             std::fprintf(stderr, "bench: a server did not start\n");
             for (pid_t p : pids)
@@ -209,6 +361,15 @@ int main(int argc, char** argv)
         }
         ports.push_back(port);
     }
+
+    // The readers' threads start from here and inherit the generator's processors.
+    PinnedHere generatorPinned(generatorCpus);
+    if (generatorPinned.Failed()) {
+        for (pid_t p : pids)
+            kill(p, SIGKILL);
+        return 1;
+    }
+    generatorPinned.Keep();
 
     struct Mine {
         std::vector<double> start, choice, save;
@@ -275,10 +436,14 @@ int main(int argc, char** argv)
     while (ready.load() < readers)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     auto start = Clock::now();
+    auto cpuBefore = CpuTimes::Now();
     go = true;
     for (auto& t : threadsOut)
         t.join();
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    auto cpuAfter = CpuTimes::Now();
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
     for (pid_t p : pids) {
         kill(p, SIGTERM);
         Wait(p);
@@ -298,6 +463,19 @@ int main(int argc, char** argv)
         store == "postgresql" ? (durable ? " (fsync, synchronous_commit on)" : " (fsync off)") : " (WAL, synchronous=NORMAL)", servers,
         readers, pool, threads);
     std::printf("requests %zu in %.2f s: %.0f requests/s, failures %d\n", all.size(), elapsed, double(all.size()) / elapsed, failures.load());
+    std::printf("load average %.1f at the end\n", load);
+    auto busy = [&](const char* what, const std::vector<int>& list) {
+        if (list.empty())
+            return;
+        std::printf("%-10s on cpu %-6s busy", what, CpuText(list).c_str());
+        for (int c : list)
+            std::printf(" %3.0f %%", cpuAfter.Busy(cpuBefore, c));
+        std::printf("\n");
+    };
+    busy("generator", generatorCpus);
+    for (size_t s = 0; s < serverCpus.size(); ++s)
+        busy(("server " + std::to_string(s + 1)).c_str(), serverCpus[s]);
+    busy("database", databaseCpus);
     std::printf("all       p50 %6.2f ms  p99 %7.2f ms\n", Percentile(all, 0.5) / 1000, Percentile(all, 0.99) / 1000);
     for (auto [name, v] : { std::pair { "start", &starts }, { "choice", &choices }, { "save", &saves } })
         std::printf("%-9s p50 %6.2f ms  p99 %7.2f ms\n", name, Percentile(*v, 0.5) / 1000, Percentile(*v, 0.99) / 1000);
