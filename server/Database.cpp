@@ -113,6 +113,27 @@ SqlStatement Database::Lease::Prepare(std::string_view sql) { return SqlStatemen
 
 engine::Status Database::Lease::Exec(const char* sql) { return mConn->Exec(sql); }
 
+void Database::Lease::Defer(std::string_view sql, const std::vector<std::string>& values, const std::string& what)
+{
+    mConn->Defer(sql, values, what);
+}
+
+void DatabaseConnection::Defer(std::string_view sql, const std::vector<std::string>& values, const std::string& what)
+{
+    // At once, where a connection has no round trips to save.
+    if (values.empty()) {
+        if (auto st = Exec(std::string(sql).c_str()); !st)
+            throw DatabaseUnavailable(what + ": " + st.Error());
+        return;
+    }
+    auto q = Prepare(sql);
+    for (size_t i = 0; i < values.size(); ++i)
+        q->Bind(static_cast<int>(i + 1), values[i]);
+    q->Step();
+    if (q->Failed())
+        throw DatabaseUnavailable(what + ": " + q->Error());
+}
+
 Database::Lease Database::Connect()
 {
     if (tTx.db == this)
@@ -127,15 +148,12 @@ Database::Transaction Database::Begin()
     if (tTx.db == this) {
         int depth = tTx.depth + 1;
         Lease lease(this, tTx.conn, false);
-        std::string sql = "SAVEPOINT sp" + std::to_string(depth);
-        if (auto st = lease.Exec(sql.c_str()); !st)
-            throw DatabaseUnavailable("cannot open a savepoint: " + st.Error());
+        lease.Defer("SAVEPOINT sp" + std::to_string(depth), {}, "cannot open a savepoint");
         tTx.depth = depth;
         return Transaction(std::move(lease), depth);
     }
     Lease lease(this, Acquire(), true);
-    if (auto st = lease.Exec(BeginSql()); !st)
-        throw DatabaseUnavailable("cannot begin a transaction: " + st.Error());
+    lease.Defer(BeginSql(), {}, "cannot begin a transaction");
     tTx = { this, lease.mConn, 1 };
     return Transaction(std::move(lease), 1);
 }

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Result.h"
 #include "server/SqlStatement.h"
@@ -16,6 +17,11 @@ public:
     // For fixed statements without values (schema, transactions); several may
     // be separated by ";". Throws DatabaseUnavailable when the connection is gone.
     virtual engine::Status Exec(const char* sql) = 0;
+    // A statement whose only answer is done or failed (opening a transaction
+    // or a savepoint, taking a lock): a connection may hold it back and send
+    // it with the next statement, saving a round trip. Its failure throws
+    // DatabaseUnavailable ("what: why"), at the latest from that next statement.
+    virtual void Defer(std::string_view sql, const std::vector<std::string>& values, const std::string& what);
 };
 
 struct DatabaseOptions {
@@ -57,6 +63,8 @@ public:
         ~Lease();
         SqlStatement Prepare(std::string_view sql);
         engine::Status Exec(const char* sql);
+        // See DatabaseConnection::Defer.
+        void Defer(std::string_view sql, const std::vector<std::string>& values, const std::string& what);
 
     private:
         friend class Database;

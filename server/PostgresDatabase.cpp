@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 
@@ -130,7 +132,15 @@ public:
     }
     engine::Status Exec(const char* sql) override
     {
-        PGresult* r = PQexec(mConn, sql);
+        PGresult* r = nullptr;
+        if (!mDeferred.empty() && !std::strchr(sql, ';')) {
+            // One statement: it goes in the same round trip as those held back.
+            r = Pipelined([&] { return PQsendQueryParams(mConn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0); });
+        } else {
+            // Several statements in one text are not for a pipeline: those held back go first.
+            SendDeferred();
+            r = PQexec(mConn, sql);
+        }
         auto status = PQresultStatus(r);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
             PQclear(r);
@@ -145,7 +155,28 @@ public:
             throw DatabaseUnavailable(error);
         return engine::Status::Fail(error);
     }
-    bool Healthy() const { return PQstatus(mConn) == CONNECTION_OK; }
+    void Defer(std::string_view sql, const std::vector<std::string>& values, const std::string& what) override
+    {
+        mDeferred.push_back({ Placeholders(sql), values, what });
+    }
+    // Sends what was held back, alone (before a statement that cannot join it).
+    void SendDeferred()
+    {
+        if (mDeferred.empty())
+            return;
+        PGresult* r = Pipelined({});
+        if (r)
+            PQclear(r);
+    }
+    // Forgets what was held back: nothing of it reached the database (a
+    // connection handed back without ending its transaction).
+    void DropDeferred() { mDeferred.clear(); }
+    bool HoldsBack() const { return !mDeferred.empty(); }
+    // The statements held back, then the one `send` sends (if any), in one
+    // round trip; the result of that last one. Throws DatabaseUnavailable
+    // when one held back failed (the last one did not run then).
+    PGresult* Pipelined(const std::function<int()>& send);
+    bool Healthy() const { return !mBroken && PQstatus(mConn) == CONNECTION_OK; }
     bool Idle() const { return PQtransactionStatus(mConn) == PQTRANS_IDLE; }
     // The name of the server-side prepared statement for this SQL (prepared on first use).
     const std::string* Statement(const std::string& sql, std::string& error, bool& transient)
@@ -153,6 +184,8 @@ public:
         auto it = mPrepared.find(sql);
         if (it != mPrepared.end())
             return &it->second;
+        // Preparing is a round trip of its own; what was held back goes before it.
+        SendDeferred();
         std::string name = "s" + std::to_string(mPrepared.size() + 1);
         PGresult* r = PQprepare(mConn, name.c_str(), sql.c_str(), 0, nullptr);
         bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
@@ -168,9 +201,84 @@ public:
     PGconn* Raw() { return mConn; }
 
 private:
+    struct Held {
+        std::string sql;
+        std::vector<std::string> values;
+        std::string what;
+    };
     PGconn* mConn;
     std::unordered_map<std::string, std::string> mPrepared;
+    std::vector<Held> mDeferred;
+    bool mBroken = false; // a pipeline left half sent
 };
+
+PGresult* PgConnection::Pipelined(const std::function<int()>& send)
+{
+    std::vector<Held> held = std::move(mDeferred);
+    mDeferred.clear();
+    auto lost = [&](const std::string& what) {
+        std::string why = Trimmed(PQerrorMessage(mConn));
+        return DatabaseUnavailable(what + ": " + (why.empty() ? std::string("the database connection was lost") : why));
+    };
+    if (!PQenterPipelineMode(mConn))
+        throw lost(held.empty() ? "cannot send a statement" : held.front().what);
+    bool sent = true;
+    for (const auto& h : held) {
+        std::vector<const char*> values;
+        for (const auto& v : h.values)
+            values.push_back(v.c_str());
+        sent = sent
+            && PQsendQueryParams(mConn, h.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    }
+    bool withLast = static_cast<bool>(send);
+    sent = sent && (!withLast || send()) && PQpipelineSync(mConn);
+    if (!sent) {
+        // The connection is no longer usable as it stands: the pool drops it.
+        mBroken = true;
+        throw lost(held.empty() ? "cannot send a statement" : held.front().what);
+    }
+    // Each statement's results end with a null; the sync's result ends the pipeline.
+    std::string failure;
+    PGresult* last = nullptr;
+    size_t statements = held.size() + (withLast ? 1 : 0);
+    for (size_t i = 0; i < statements; ++i) {
+        PGresult* r = PQgetResult(mConn);
+        if (!r) {
+            failure = (i < held.size() ? held[i].what : std::string("cannot run a statement")) + ": "
+                + Trimmed(PQerrorMessage(mConn));
+            break;
+        }
+        auto status = PQresultStatus(r);
+        bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (i < held.size()) {
+            if (!ok && failure.empty())
+                failure = held[i].what + ": " + Trimmed(PQresultErrorMessage(r));
+            PQclear(r);
+        } else {
+            last = r;
+        }
+        while (PGresult* extra = PQgetResult(mConn))
+            PQclear(extra);
+    }
+    // The sync (unless the connection broke on the way).
+    while (PQstatus(mConn) == CONNECTION_OK) {
+        PGresult* r = PQgetResult(mConn);
+        if (!r)
+            break;
+        bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync)
+            break;
+    }
+    if (!PQexitPipelineMode(mConn) && failure.empty())
+        failure = "cannot leave the pipeline: " + Trimmed(PQerrorMessage(mConn));
+    if (!failure.empty()) {
+        if (last)
+            PQclear(last);
+        throw DatabaseUnavailable(failure);
+    }
+    return last;
+}
 
 void PgStatement::Run()
 {
@@ -186,7 +294,10 @@ void PgStatement::Run()
     std::vector<const char*> values;
     for (const auto& v : mValues)
         values.push_back(v ? v->c_str() : nullptr);
-    mResult = PQexecPrepared(mConn.Raw(), name->c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
+    mResult = mConn.HoldsBack() ? mConn.Pipelined([&] {
+        return PQsendQueryPrepared(mConn.Raw(), name->c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
+    })
+                                : PQexecPrepared(mConn.Raw(), name->c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
     auto status = PQresultStatus(mResult);
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
         mRows = PQntuples(mResult);
@@ -288,6 +399,7 @@ void PostgresDatabase::Release(DatabaseConnection* raw)
 {
     std::unique_ptr<DatabaseConnection> conn(raw);
     auto* pg = static_cast<PgConnection*>(raw);
+    pg->DropDeferred();
     bool keep = pg->Healthy();
     if (keep && !pg->Idle()) {
         // A transaction left open by an error: end it before the next request.
@@ -320,11 +432,8 @@ void PostgresDatabase::Release(DatabaseConnection* raw)
 
 void PostgresDatabase::LockReader(Lease& lease, int uid)
 {
-    auto q = lease.Prepare("SELECT pg_advisory_xact_lock(7210002, ?)");
-    q.Bind(1, uid);
-    q.Step();
-    if (q.Failed())
-        throw DatabaseUnavailable("cannot lock the reader: " + q.Error());
+    // Sent with the request's first statement; that statement runs once the lock is held.
+    lease.Defer("SELECT pg_advisory_xact_lock(7210002, ?)", { std::to_string(uid) }, "cannot lock the reader");
 }
 
 } // namespace server
