@@ -195,8 +195,7 @@ void Database::Transaction::End(bool commit)
         tTx.depth = mDepth - 1;
     std::string sp = "sp" + std::to_string(mDepth);
     if (commit) {
-        auto st = mLease.Exec(outer ? "COMMIT" : ("RELEASE " + sp).c_str());
-        mCommitted = static_cast<bool>(st);
+        mCommitted = outer ? static_cast<bool>(mLease.Exec("COMMIT")) : mLease.ReleaseSavepoint(sp);
         if (mCommitted)
             return;
     }

@@ -22,6 +22,8 @@ public:
     // it with the next statement, saving a round trip. Its failure throws
     // DatabaseUnavailable ("what: why"), at the latest from that next statement.
     virtual void Defer(std::string_view sql, const std::vector<std::string>& values, const std::string& what);
+    // Ends a savepoint, keeping what was done inside it; false when that failed.
+    virtual bool ReleaseSavepoint(const std::string& name) { return static_cast<bool>(Exec(("RELEASE " + name).c_str())); }
 };
 
 struct DatabaseOptions {
@@ -65,6 +67,7 @@ public:
         engine::Status Exec(const char* sql);
         // See DatabaseConnection::Defer.
         void Defer(std::string_view sql, const std::vector<std::string>& values, const std::string& what);
+        bool ReleaseSavepoint(const std::string& name) { return mConn->ReleaseSavepoint(name); }
 
     private:
         friend class Database;

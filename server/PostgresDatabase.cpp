@@ -159,6 +159,17 @@ public:
     {
         mDeferred.push_back({ Placeholders(sql), values, what });
     }
+    bool ReleaseSavepoint(const std::string& name) override
+    {
+        // In a transaction where nothing failed, the release of a savepoint
+        // cannot fail: it travels with the next statement. Otherwise the
+        // caller must learn at once that the work inside it is lost.
+        if (Healthy() && PQtransactionStatus(mConn) == PQTRANS_INTRANS) {
+            mDeferred.push_back({ "RELEASE " + name, {}, "cannot release a savepoint" });
+            return true;
+        }
+        return static_cast<bool>(Exec(("RELEASE " + name).c_str()));
+    }
     // Sends what was held back, alone (before a statement that cannot join it).
     void SendDeferred()
     {

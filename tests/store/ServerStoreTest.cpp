@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -293,6 +294,109 @@ TEST_P(ServerStoreTest, ATransactionAppliesAllOrNothing)
     }
     EXPECT_TRUE(states.LoadState(uid, 0));
     EXPECT_FALSE(states.LoadEntry(uid, 0, 101)) << "the inner part was undone, the outer kept";
+}
+
+TEST_P(ServerStoreTest, ASavepointAnswersHonestlyAndTheWorkAroundItSurvives)
+{
+    int uid = NewReader("r");
+    StateStore states(*mDb);
+    ReaderState s;
+    s.chapterid = 101;
+    auto insertSign = [&](const char* sign) {
+        auto c = mDb->Connect();
+        auto q = c.Prepare("INSERT INTO seen_requests (sign, expires) VALUES (?, ?)");
+        q.Bind(1, sign).Bind(2, int64_t(1));
+        q.Step();
+        return !q.Failed();
+    };
+    // A statement inside fails and the code commits the savepoint anyway:
+    // its answer must say whether the work inside was kept, and the outer
+    // transaction must still commit its own.
+    bool innerKept = false;
+    {
+        auto tx = mDb->Begin();
+        states.SaveState(uid, 0, s);
+        {
+            auto inner = mDb->Begin();
+            states.SaveEntry(uid, 0, 101, s);
+            EXPECT_TRUE(insertSign("twice"));
+            EXPECT_FALSE(insertSign("twice")) << "the second copy breaks the unique key";
+            innerKept = inner.Commit();
+        }
+        EXPECT_TRUE(tx.Commit());
+    }
+    EXPECT_TRUE(states.LoadState(uid, 0)) << "the outer work stays";
+    EXPECT_EQ(states.LoadEntry(uid, 0, 101).has_value(), innerKept);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM seen_requests WHERE sign = 'twice'"), innerKept ? 1 : 0);
+    {
+        // A savepoint kept, then the outer transaction given up: nothing stays.
+        auto tx = mDb->Begin();
+        {
+            auto inner = mDb->Begin();
+            states.SaveEntry(uid, 0, 102, s);
+            EXPECT_TRUE(inner.Commit());
+        }
+    }
+    EXPECT_FALSE(states.LoadEntry(uid, 0, 102));
+    {
+        // A savepoint kept inside a transaction that commits: it all stays.
+        auto tx = mDb->Begin();
+        {
+            auto inner = mDb->Begin();
+            states.SaveEntry(uid, 0, 103, s);
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_TRUE(tx.Commit());
+    }
+    EXPECT_TRUE(states.LoadEntry(uid, 0, 103));
+    // Transactions and savepoints that never ran a statement, committed or
+    // given up, leave the connections fit for the next request.
+    for (int round = 0; round < 3; ++round) {
+        {
+            auto tx = mDb->Begin();
+            auto inner = mDb->Begin();
+        }
+        {
+            auto tx = mDb->Begin();
+            {
+                auto inner = mDb->Begin();
+                EXPECT_TRUE(inner.Commit());
+            }
+            EXPECT_TRUE(tx.Commit());
+        }
+    }
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM accounts WHERE uid = " + std::to_string(uid)), 1);
+}
+
+TEST_P(ServerStoreTest, AReaderLockedByOneServerMakesTheOtherWait)
+{
+    if (GetParam() == eKind::SQLite)
+        GTEST_SKIP() << "one process holds a SQLite file: the server's own locks do this";
+    int uid = NewReader("r");
+    auto other = OpenAgain();
+    ASSERT_TRUE(other);
+    StateStore mine(*mDb), theirs(*other);
+    ReaderState first;
+    first.chapterid = 101;
+    auto tx = mDb->Begin();
+    mDb->LockReader(tx.Connection(), uid);
+    mine.SaveState(uid, 0, first);
+    std::atomic<bool> committed { false };
+    std::atomic<int> seen { -1 };
+    std::thread second([&] {
+        auto tx2 = other->Begin();
+        other->LockReader(tx2.Connection(), uid);
+        auto state = theirs.LoadState(uid, 0);
+        // Only after the first server's commit may the second read the reader.
+        seen = committed.load() && state ? state->chapterid : 0;
+        tx2.Commit();
+    });
+    // However slow the machine, the second server is still waiting here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    committed = true;
+    EXPECT_TRUE(tx.Commit());
+    second.join();
+    EXPECT_EQ(seen.load(), 101) << "the second server read the reader while the first held it";
 }
 
 TEST_P(ServerStoreTest, DeletingAnAccountRemovesItsRowsAndNoOneElses)
