@@ -6,6 +6,7 @@
 //   bench_server_store_load [--store sqlite|postgresql] [--servers 1|2] [--readers 8]
 //                           [--rounds 200] [--seconds 20] [--pool 64] [--threads 64] [--durable 1]
 //                           [--generator-cpus 9] [--server-cpus 10/11] [--database-cpus 12]
+//                           [--storyserver PATH]
 //
 // PostgreSQL runs as a throw-away cluster of the benchmark's own on a free
 // loopback port (durable: fsync and synchronous commit on, as in production).
@@ -14,6 +15,7 @@
 // one list they share), so that on one machine the parts do not take their
 // processor time from each other; the postmaster's backends inherit its
 // processors. The run then shows how busy each of those processors was.
+// --storyserver measures another build's server (an older one, to compare).
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -77,12 +79,14 @@ int Wait(pid_t pid)
 }
 
 // Starts a server and returns its port (0 when it did not come up).
+std::string gStoryserver = STORYSERVER_PATH;
+
 int StartServer(const std::string& settings, const std::string& database, pid_t& pid)
 {
     int out[2];
     if (pipe(out) != 0)
         return 0;
-    pid = Spawn({ STORYSERVER_PATH, "--settings", settings, "--story", std::string(SERVER_FIXTURES) + "/story", "--db", database,
+    pid = Spawn({ gStoryserver, "--settings", settings, "--story", std::string(SERVER_FIXTURES) + "/story", "--db", database,
                     "--listen", "127.0.0.1:0" },
         out[1]);
     close(out[1]);
@@ -245,6 +249,8 @@ int main(int argc, char** argv)
             threads = std::clamp(std::atoi(value.c_str()), 1, 1024);
         else if (name == "--durable")
             durable = std::atoi(value.c_str());
+        else if (name == "--storyserver")
+            gStoryserver = value;
         else if (name == "--generator-cpus")
             generatorCpus = cpus(value);
         else if (name == "--database-cpus")
@@ -284,7 +290,7 @@ int main(int argc, char** argv)
         ~RemoveAtEnd() { std::filesystem::remove_all(dir); }
     } removeAtEnd { dir };
     int quiet = open("/dev/null", O_WRONLY);
-    bool written = Wait(Spawn({ STORYSERVER_PATH, "init-settings", "--client", clientFile, "--server", settings }, quiet)) == 0;
+    bool written = Wait(Spawn({ gStoryserver, "init-settings", "--client", clientFile, "--server", settings }, quiet)) == 0;
     close(quiet);
     if (!written)
         return 1;
