@@ -269,9 +269,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench: --server-cpus names at most two lists, one per server\n");
         return 1;
     }
-    // One list for two servers: they share it.
+    // One list for two servers: they share it; a list for a server not started is not shown.
     while (!serverCpus.empty() && static_cast<int>(serverCpus.size()) < servers)
         serverCpus.push_back(serverCpus.back());
+    if (static_cast<int>(serverCpus.size()) > servers)
+        serverCpus.resize(static_cast<size_t>(servers));
     if (store != "sqlite" && store != "postgresql") {
         std::fprintf(stderr, "bench: --store is sqlite or postgresql\n");
         return 1;
