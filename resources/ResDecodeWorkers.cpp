@@ -1,6 +1,7 @@
 #include "resources/ResDecodeWorkers.h"
 
 #include "engine/media/Texture.h"
+#include "engine/core/LoopWake.h"
 
 ResDecodeWorkers& ResDecodeWorkers::Instance()
 {
@@ -52,5 +53,7 @@ void ResDecodeWorkers::Loop()
             mQueue.pop_front();
         }
         work();
+        // The step waiting for this result goes on in the next frame, which a waiting loop starts now.
+        engine::LoopWake::Wake();
     }
 }
