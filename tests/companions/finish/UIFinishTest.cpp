@@ -82,7 +82,7 @@ TEST_F(FinishTest, AnEndingsTimeCountsFromTheReadersStoredStart)
         const char* duration;
     };
     const Case cases[] = {
-        { std::to_string(now - 3723000), "1小时2分钟3秒" },
+        { std::to_string(now - 3723000), "1小时2分钟3秒 (or a second or so more)" },
         { std::to_string(now + 3600000), "" }, // a start in the future counts as now
         { "0", "0" },                          // none recorded
     };
@@ -91,11 +91,17 @@ TEST_F(FinishTest, AnEndingsTimeCountsFromTheReadersStoredStart)
         events.clear();
         ShowFinish(Failure());
         ASSERT_EQ(events.size(), 1u);
-        EXPECT_EQ(events[0].values.at("#duration"), c.duration) << c.stored;
-        if (c.stored == "0" || c.duration[0] == 0)
+        if (c.stored == "0" || c.duration[0] == 0) {
+            EXPECT_EQ(events[0].values.at("#duration"), c.duration) << c.stored;
             EXPECT_EQ(events[0].values.at("#time"), "0") << c.stored;
-        else
-            EXPECT_GE(std::stoll(events[0].values.at("#time")), 3723000) << c.stored;
+            continue;
+        }
+        // A busy machine may pass a second or more before the ending reads
+        // the clock: the duration is the one of the time it counted.
+        const int64_t counted = std::stoll(events[0].values.at("#time"));
+        ASSERT_GE(counted, 3723000) << c.stored;
+        ASSERT_LT(counted, 3723000 + 57000) << "well under a minute passed";
+        EXPECT_EQ(events[0].values.at("#duration"), "1小时2分钟" + std::to_string(counted / 1000 - 3720) + "秒") << c.stored;
     }
 }
 
