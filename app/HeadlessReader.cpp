@@ -36,11 +36,12 @@ void HeadlessReader::AnalysisMsg(MsgBase& msg)
         std::printf("【小说】%s（%s）\n", novel.title.c_str(), novel.isreading == 1 ? "继续阅读" : "开始阅读");
         std::fflush(stdout);
         if (mAutoplay) {
-            Invoke([this, continuing = novel.isreading == 1 || mContinueReading] { StartReading(continuing); }, mStartDelay);
+            const bool continuing = novel.isreading == 1 || mContinueReading;
+            StartReadingAfter(mStartDelay, continuing);
         } else if (mContinueReading) {
             // Once: a reader who goes back to the menu stays there.
             mContinueReading = false;
-            Invoke([this] { StartReading(true); }, mStartDelay / 2);
+            StartReadingAfter(mStartDelay / 2, true);
         }
         mContinueReading = false;
         break;
@@ -69,6 +70,17 @@ void HeadlessReader::LogIn()
     std::printf("【登录】%s\n", account.c_str());
     std::fflush(stdout);
     login->DoLogin();
+}
+
+void HeadlessReader::StartReadingAfter(double seconds, bool continuing)
+{
+    // Without a wait the request goes out now, not a frame later: starting
+    // only sends it, and its answer comes in a later frame, when everyone
+    // has seen the novel.
+    if (seconds <= 0)
+        StartReading(continuing);
+    else
+        Invoke([this, continuing] { StartReading(continuing); }, seconds);
 }
 
 void HeadlessReader::StartReading(bool continuing)

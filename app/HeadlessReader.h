@@ -29,4 +29,5 @@ private:
     // "继续阅读" continues where the last run left off; a run that reached an
     // ending (or a new reader) starts from the beginning.
     void StartReading(bool continuing = false);
+    void StartReadingAfter(double seconds, bool continuing);
 };

@@ -56,7 +56,10 @@ std::optional<int> AccountStore::CheckPassword(const std::string& username, cons
     }
     // An unknown name costs the same hashing as a wrong password, so timing
     // does not tell which names exist.
-    static const std::string dummy = PasswordHash::Make("unused-password");
+    // The stand-in costs as many rounds as a real hash and matches no password;
+    // made up front, it spares the first login after a start a hash of its own.
+    static const std::string dummy = "pbkdf2-sha256$" + std::to_string(PasswordHash::Iterations) + "$"
+        + std::string(32, '0') + "$" + std::string(64, '0');
     bool ok = PasswordHash::Verify(password, stored.empty() ? dummy : stored);
     if (!ok || uid <= 0)
         return std::nullopt;
