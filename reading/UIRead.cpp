@@ -211,9 +211,9 @@ void UIRead::StartNextPulse()
 void UIRead::Update()
 {
     // The arrow fades to 0.1 over a second and back, again and again; it
-    // need not change at the display's rate.
+    // need not change at the display's rate, nor at the ambient one.
     float step = 0;
-    if (!mPulsing || !mIVNext || !engine::AnimationRate::Due(mPulseGathered, static_cast<float>(engine::Time::deltaTime), step))
+    if (!mPulsing || !mIVNext || !engine::AnimationRate::Due(mPulseGathered, static_cast<float>(engine::Time::deltaTime), step, kPulseEvery))
         return;
     mPulseTime = std::fmod(mPulseTime + step, 2.0f);
     float along = mPulseTime < 1 ? mPulseTime : 2 - mPulseTime;

@@ -225,8 +225,10 @@ private:
     bool mFastWhileHeld = false;
     bool mTextHidden = false;
     bool mPulsing = false;
-    // The arrow's pulse steps at the ambient rate: time into the pulse, and
-    // time gathered since its last step.
+    // The arrow's pulse steps at every kPulseEvery-th ambient step (a slow
+    // fade of a small picture needs no more): time into the pulse, and time
+    // gathered since its last step.
+    static constexpr int kPulseEvery = 3;
     float mPulseTime = 0;
     float mPulseGathered = 0;
     bool mWired = false;

@@ -23,6 +23,7 @@ public:
     static void BeginFrame(double now)
     {
         sDriven = true;
+        sFinest = 0;
         if (sHz <= 0) {
             sTick = true;
             return;
@@ -31,24 +32,40 @@ public:
         // multiple it reached; the step is still due in that frame.
         const int64_t index = static_cast<int64_t>(std::floor(now * double(sHz) + 1e-6));
         sTick = index != sIndex;
+        sPreviousIndex = sIndex;
         sIndex = index;
     }
     // Whether this frame is one of the shared steps.
     static bool StepsThisFrame() { return !sDriven || sHz <= 0 || sTick; }
-    // The frame clock's time of the next shared step.
-    static double NextStepAt() { return sHz > 0 ? double(sIndex + 1) / double(sHz) : 0; }
+    // The frame clock's time of the next shared step that an animation
+    // stepping this frame asked for (the next step of all when none did).
+    static double NextStepAt()
+    {
+        if (sHz <= 0)
+            return 0;
+        const int every = sFinest > 0 ? sFinest : 1;
+        return double((FloorDiv(sIndex, every) + 1) * every) / double(sHz);
+    }
 
     // Adds `dt` to `gathered`; true (with the time to step in `step`) when a
-    // step is due, after which `gathered` starts again. Without a frame loop
-    // (a component driven by hand) a step is due once 1/Hz() has gathered.
-    static bool Due(float& gathered, float dt, float& step)
+    // step is due, after which `gathered` starts again. An animation that
+    // needs fewer steps takes every `every`-th shared step only. Without a
+    // frame loop (a component driven by hand) a step is due once every/Hz()
+    // has gathered.
+    static bool Due(float& gathered, float dt, float& step, int every = 1)
     {
         gathered += dt;
         if (sHz > 0) {
             if (!(dt > 0))
                 return false; // paused: nothing moves, not even what had gathered
-            if (sDriven ? !sTick : gathered + 1e-5f < 1.0f / sHz)
+            every = every < 1 ? 1 : every;
+            if (sDriven) {
+                sFinest = sFinest > 0 && sFinest < every ? sFinest : every;
+                if (!sTick || FloorDiv(sIndex, every) == FloorDiv(sPreviousIndex, every))
+                    return false;
+            } else if (gathered + 1e-5f < float(every) / sHz) {
                 return false;
+            }
         }
         step = gathered;
         gathered = 0;
@@ -60,6 +77,11 @@ private:
     static inline bool sDriven = false;
     static inline bool sTick = true;
     static inline int64_t sIndex = -1;
+    static inline int64_t sPreviousIndex = -2;
+    // The fewest shared steps between two of any animation's steps this frame (0: none asked).
+    static inline int sFinest = 0;
+
+    static int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 };
 
 } // namespace engine

@@ -194,6 +194,7 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
     bool baseValid = keepBase && (mBase || mBaseSurface) && !mBaseItems.empty() && mBaseSize == screenSize && mBaseBackground == background;
     size_t baseEnd = 0, seen = 0, stable = 0, stableEnd = 0;
     bool stableOpen = true;
+    mOrder.clear();
     for (size_t index = 0; index < items.size(); ++index) {
         const DrawItem& item = items[index];
         if (!item.graphic)
@@ -206,8 +207,13 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
         }
         ++seen;
         Rect visible = item.tint.a > 0 ? item.screenBounds.Intersect(item.clip) : Rect {};
-        auto [it, added] = mLast.try_emplace(item.graphic->Id());
-        Last& last = it->second;
+        // Mostly the same graphics come in the same order as last frame.
+        const uint64_t id = item.graphic->Id();
+        const size_t at = mOrder.size();
+        Last* found = at < mLastOrder.size() && mLastOrder[at].first == id ? mLastOrder[at].second : nullptr;
+        const bool added = !found && mLast.find(id) == mLast.end();
+        Last& last = found ? *found : mLast[id];
+        mOrder.push_back({ id, &last });
         bool unchanged = !added && last.signature == item.signature && last.bounds == visible;
         if (stableOpen && unchanged) {
             ++stable;
@@ -235,14 +241,17 @@ bool UIRenderer::Render(const std::vector<DrawItem>& items, Vec2 screenSize)
         last.frame = mFrame;
     }
     // Graphics drawn last time and gone now leave a hole to repaint.
-    for (auto it = mLast.begin(); it != mLast.end();) {
-        if (it->second.frame != mFrame) {
-            damage(it->second.bounds);
-            it = mLast.erase(it);
-        } else {
-            ++it;
+    if (mOrder.size() != mLast.size()) {
+        for (auto it = mLast.begin(); it != mLast.end();) {
+            if (it->second.frame != mFrame) {
+                damage(it->second.bounds);
+                it = mLast.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
+    mLastOrder.swap(mOrder);
     if (full || mCache == eRenderCache::None) {
         if (full || !mDamage.empty())
             mDamage = { screen };

@@ -106,6 +106,9 @@ private:
     bool mFullNext = true;
     uint64_t mFrame = 0;
     std::unordered_map<uint64_t, Last> mLast;
+    // The graphics of the last frame and of this one in draw order, with
+    // their records (which stay in place in the map while it changes).
+    std::vector<std::pair<uint64_t, Last*>> mLastOrder, mOrder;
     std::vector<Rect> mDamage;
     std::vector<Rect> mChanged; // one graphic's changed boxes, reused
     RenderStats mStats;

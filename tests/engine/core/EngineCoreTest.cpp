@@ -330,8 +330,9 @@ TEST_F(StepTest, WaitSecondsZeroTakesOneFrame)
 
 // Ambient animations started at different moments step in the same frames
 // (so a window with only ambient motion wakes once per step, not once per
-// animation), whatever the frame rate; each step takes all the time gathered
-// since the last, so none loses or gains speed; a paused frame steps nothing.
+// animation), whatever the frame rate, and a slower one on a subset of those
+// frames; each step takes all the time gathered since the last, so none
+// loses or gains speed; a paused frame steps nothing.
 TEST_F(StepTest, AmbientAnimationsStepTogetherAndKeepTheirSpeed)
 {
     struct Case {
@@ -350,9 +351,9 @@ TEST_F(StepTest, AmbientAnimationsStepTogetherAndKeepTheirSpeed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Engine::Instance().Reset();
-        float gatheredA = 0, gatheredB = 0;
-        double movedA = 0, movedB = 0, elapsed = 0, elapsedB = 0;
-        int steps = 0;
+        float gatheredA = 0, gatheredB = 0, gatheredC = 0;
+        double movedA = 0, movedB = 0, movedC = 0, elapsed = 0, elapsedB = 0;
+        int steps = 0, stepsC = 0;
         for (int f = 0; f < 600; ++f) {
             const double dt = c.frames[size_t(f) % c.frames.size()];
             Engine::Instance().Step(dt);
@@ -361,6 +362,11 @@ TEST_F(StepTest, AmbientAnimationsStepTogetherAndKeepTheirSpeed)
             const bool a = AnimationRate::Due(gatheredA, float(dt), step);
             movedA += a ? step : 0;
             steps += a;
+            // A slower one takes every third shared step, always with the others.
+            const bool c3 = AnimationRate::Due(gatheredC, float(dt), step, 3);
+            movedC += c3 ? step : 0;
+            stepsC += c3;
+            EXPECT_FALSE(c3 && !a) << "frame " << f;
             if (f >= c.secondStartsAt) {
                 elapsedB += dt;
                 const bool b = AnimationRate::Due(gatheredB, float(dt), step);
@@ -373,8 +379,20 @@ TEST_F(StepTest, AmbientAnimationsStepTogetherAndKeepTheirSpeed)
         // One step per 1/Hz of the frame clock, never more than one per frame.
         const double expected = std::min(elapsed * hz, 600.0);
         EXPECT_NEAR(steps, expected, 1.5);
+        EXPECT_NEAR(movedC + gatheredC, elapsed, 1e-3);
+        EXPECT_NEAR(stepsC, elapsed * hz / 3, 1.5);
 
+        // The loop's next wake: the next step the animations of this frame asked for.
         float step = 0;
+        Engine::Instance().Step(1.0 / 60);
+        AnimationRate::Due(gatheredC, 1.0f / 60, step, 3);
+        const double every3 = AnimationRate::NextStepAt() * hz / 3;
+        EXPECT_NEAR(every3, std::round(every3), 1e-6) << "a multiple of three steps";
+        EXPECT_GT(AnimationRate::NextStepAt(), Time::unscaledTime);
+        EXPECT_LE(AnimationRate::NextStepAt(), Time::unscaledTime + 3 / hz + 1e-9);
+        AnimationRate::Due(gatheredA, 1.0f / 60, step);
+        EXPECT_LE(AnimationRate::NextStepAt(), Time::unscaledTime + 1 / hz + 1e-9) << "the finest asked for wins";
+
         float before = gatheredA;
         for (int f = 0; f < 10; ++f) {
             Engine::Instance().Step(1.0 / 30);
