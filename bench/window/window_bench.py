@@ -177,6 +177,7 @@ class Setup:
         self.account = os.path.join(self.dir, "account.txt")
         with open(self.account, "w") as f:
             f.write(f"account: reader\npassword: {password}\n")
+        self.storyserver, self.db = storyserver, db
         os.makedirs(os.path.join(self.dir, "res"), exist_ok=True)
         self.server_log = open(os.path.join(self.dir, "server.log"), "w")
         self.server = subprocess.Popen([storyserver, "--settings", self.server_settings, "--story", server_story, "--db", db,
@@ -189,6 +190,22 @@ class Setup:
             if self.server.poll() is not None:
                 raise RuntimeError("the story server did not start")
             time.sleep(0.1)
+
+    def account_for(self, run_index):
+        """An account of its own for each run: the server keeps where a reader
+        stopped, so a second run on the first account would start at the
+        story's last line (the rain) instead of its first."""
+        if run_index == 0:
+            return self.account
+        name = f"reader{run_index}"
+        password = "bench-" + os.urandom(6).hex()
+        subprocess.run([self.storyserver, "adduser", name, "--settings", self.server_settings, "--db", self.db],
+                       input=password + "\n", text=True, check=True, stdout=subprocess.DEVNULL)
+        path = os.path.join(self.dir, f"account{run_index}.txt")
+        with open(path, "w") as f:
+            f.write(f"account: {name}\npassword: {password}\n")
+        os.chmod(path, 0o600)
+        return path
 
     def stop(self, keep):
         self.server.terminate()
@@ -217,7 +234,7 @@ def run_client(setup, display, size, drawing, run_index, extra, profile=None):
     os.makedirs(data, exist_ok=True)
     w, h = size.split("x")
     args = [os.path.join(setup.build, "app/detective"), "--assets-dir", setup.assets, "--settings", setup.client_settings,
-            "--data-dir", data, "--window", size, "--skip-intro", "--autoplay", "--account-file", setup.account,
+            "--data-dir", data, "--window", size, "--skip-intro", "--autoplay", "--account-file", setup.account_for(run_index),
             "--log-level", "info"] + extra
     env = dict(os.environ, DISPLAY=display, DS_WINDOW_DRAWING=drawing, SDL_AUDIODRIVER="dummy")
     env.pop("WAYLAND_DISPLAY", None)
