@@ -163,8 +163,11 @@ const NodeUIParts& UISystem::PartsOf(const Node* node)
 
 UISystem& UISystem::Instance()
 {
-    static UISystem system;
-    return system;
+    // Never destroyed: a program that leaves a scene standing at exit has the
+    // engine destroy it among the other statics, possibly after this system
+    // would have gone, and every graphic forgets itself here as it goes.
+    static UISystem* system = new UISystem;
+    return *system;
 }
 
 void UISystem::RegisterSystems()

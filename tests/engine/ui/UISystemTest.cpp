@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/Image.h"
@@ -136,4 +138,16 @@ TEST(UISystemResetTest, CanvasAfterAnEngineResetInstallsTheUIAgain)
     backend.RunFrames(1);
     EXPECT_EQ(box->Rect().computedSize, (Vec2 { 10, 10 })) << "the layout ran in the frame";
     engine.Reset();
+}
+
+// A program may end with a scene still standing: the engine then destroys it
+// among the other statics at exit, and each graphic forgets itself in the UI
+// system as it goes, which must still be there (memory checkers report the
+// fault this guards against; a plain build may not notice it).
+TEST_F(UISystemTest, AProgramEndingWithDrawnGraphicsStillStandingExitsCleanly)
+{
+    Box("Drawn", { 0, 0 }, { 100, 100 })->AddComponent<Image>();
+    RunFrames(1);
+    ASSERT_FALSE(ui().DrawList().empty());
+    EXPECT_EXIT(std::exit(0), testing::ExitedWithCode(0), "");
 }
