@@ -47,6 +47,15 @@ void Report(const Diagnostics& diagnostics)
         std::cerr << "storyc: " << diagnostics.Summary() << "\n";
 }
 
+// Compiles and reports every finding. False when there were errors.
+bool CompileReported(const std::string& src, StoryScript& story, CompiledStory& compiled)
+{
+    Diagnostics diagnostics;
+    bool ok = CompileSource(src, story, compiled, diagnostics);
+    Report(diagnostics);
+    return ok;
+}
+
 std::string Counted(size_t n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -83,10 +92,7 @@ int Build(const std::string& src, const std::string& out, std::string server, co
     }
     StoryScript story;
     CompiledStory compiled;
-    Diagnostics diagnostics;
-    bool ok = CompileSource(src, story, compiled, diagnostics);
-    Report(diagnostics);
-    if (!ok)
+    if (!CompileReported(src, story, compiled))
         return 1;
     if (server.empty())
         server = (std::filesystem::path(out).parent_path() / "story-server").string();
@@ -129,10 +135,7 @@ int Graph(const std::string& src, const std::string& output)
 {
     StoryScript story;
     CompiledStory compiled;
-    Diagnostics diagnostics;
-    bool ok = CompileSource(src, story, compiled, diagnostics);
-    Report(diagnostics);
-    if (!ok)
+    if (!CompileReported(src, story, compiled))
         return 1;
     std::string text = StoryGraph::Build(story, compiled).ToJson().dump(1) + "\n";
     if (output.empty()) {
@@ -152,10 +155,7 @@ int Where(const std::string& src, const std::string& label)
 {
     StoryScript story;
     CompiledStory compiled;
-    Diagnostics diagnostics;
-    bool ok = CompileSource(src, story, compiled, diagnostics);
-    Report(diagnostics);
-    if (!ok)
+    if (!CompileReported(src, story, compiled))
         return 1;
     std::string name = label.rfind('#', 0) == 0 ? label.substr(1) : label;
     if (auto node = compiled.nodeIds.find(name); node != compiled.nodeIds.end()) {
