@@ -15,11 +15,6 @@ Component::~Component()
     DestroyCoroutines();
 }
 
-bool Component::IsActiveAndEnabled() const
-{
-    return enabled && !mDestroyed && mNode && mNode->ActiveInHierarchy();
-}
-
 std::string Component::TypeName() const
 {
     int status = 0;

@@ -14,6 +14,35 @@ class Engine;
 
 using CoroutineId = uint64_t;
 
+// Counts changes of what decides whether a part of the scene takes part in a
+// frame: a node's activity, a component's `enabled`, a component destroyed, a
+// transparency group's locks. Code that keeps an answer derived from them
+// (a widget's interactable state, a layout) asks again when it moved.
+struct ActivityCounter {
+    static inline uint64_t version = 0;
+};
+
+// A public on/off field whose changes count in ActivityCounter; reads and
+// writes as a bool.
+class WatchedFlag {
+public:
+    constexpr WatchedFlag(bool on = true) // NOLINT: a flag reads and writes as a bool
+        : mOn(on)
+    {
+    }
+    WatchedFlag& operator=(bool on)
+    {
+        if (on != mOn) {
+            mOn = on;
+            ++ActivityCounter::version;
+        }
+        return *this;
+    }
+    operator bool() const { return mOn; } // NOLINT
+private:
+    bool mOn;
+};
+
 // A behaviour attached to a node. The engine calls Awake when it is added,
 // Start before its first Update, Update and LateUpdate once per frame while
 // its node is active, and OnDestroy at the end of the frame in which it (or
@@ -27,8 +56,11 @@ public:
 
     virtual void Awake() { }
     virtual void Start() { }
-    virtual void Update() { }
-    virtual void LateUpdate() { }
+    // A component that keeps these empty ones is not called for them again
+    // (most components have neither): an override need not, and must not,
+    // call them.
+    virtual void Update() { mSkipUpdate = true; }
+    virtual void LateUpdate() { mSkipLateUpdate = true; }
     virtual void OnDestroy() { }
     virtual void OnApplicationPause(bool paused) { }
     virtual void OnApplicationQuit() { }
@@ -37,7 +69,7 @@ public:
     bool IsStarted() const { return mStarted; }
     bool IsDestroyed() const { return mDestroyed; }
     bool IsActiveAndEnabled() const;
-    bool enabled = true;
+    WatchedFlag enabled = true;
 
     // The component's class name without namespaces, for log lines.
     std::string TypeName() const;
@@ -88,6 +120,8 @@ private:
     bool mDestroyed = false;
     bool mPendingDestroy = false;
     bool mTicking = false;
+    bool mSkipUpdate = false;
+    bool mSkipLateUpdate = false;
     std::vector<std::unique_ptr<Running>> mCoroutines;
     CoroutineId mNextCoroutine = 1;
     mutable std::shared_ptr<char> mAlive;

@@ -99,7 +99,7 @@ void Engine::Step(double realDelta)
     count = mComponents.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = mComponents[i];
-        if (c && c->mStarted && !c->mDestroyed && c->IsActiveAndEnabled())
+        if (c && !c->mSkipUpdate && c->mStarted && c->IsActiveAndEnabled())
             Guarded(c, [c] { c->Update(); });
     }
     count = mComponents.size();
@@ -113,7 +113,7 @@ void Engine::Step(double realDelta)
     count = mComponents.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = mComponents[i];
-        if (c && c->mStarted && !c->mDestroyed && c->IsActiveAndEnabled())
+        if (c && !c->mSkipLateUpdate && c->mStarted && c->IsActiveAndEnabled())
             Guarded(c, [c] { c->LateUpdate(); });
     }
     RunSystems(eFramePhase::Late);
@@ -185,6 +185,7 @@ void Engine::DestroyComponentsOf(Node* node)
         Guarded(raw, [raw] { raw->OnDestroy(); });
         c->DestroyCoroutines();
         std::replace(mComponents.begin(), mComponents.end(), raw, static_cast<Component*>(nullptr));
+        ++ActivityCounter::version;
     }
 }
 
@@ -209,6 +210,7 @@ void Engine::ProcessDestroyQueue()
             Guarded(c, [c] { c->OnDestroy(); });
             c->DestroyCoroutines();
             std::replace(mComponents.begin(), mComponents.end(), c, static_cast<Component*>(nullptr));
+            ++ActivityCounter::version;
             if (c->mNode)
                 c->mNode->RemoveComponent(c);
         }

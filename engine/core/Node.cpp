@@ -26,6 +26,7 @@ Node* Node::Create(std::string name, Node* parent)
     auto node = std::make_unique<Node>(std::move(name));
     Node* raw = node.get();
     raw->mParent = parent;
+    raw->mActiveInHierarchy = parent->mActiveInHierarchy;
     parent->mChildren.push_back(std::move(node));
     MarkSceneDirty();
     return raw;
@@ -37,12 +38,23 @@ void Node::Destroy(Node* node)
         Engine::Instance().QueueDestroy(node);
 }
 
-bool Node::ActiveInHierarchy() const
+void Node::SetActive(bool active)
 {
-    for (const Node* n = this; n; n = n->mParent)
-        if (!n->mActive)
-            return false;
-    return true;
+    if (active == mActive)
+        return;
+    mActive = active;
+    ++ActivityCounter::version;
+    RefreshActiveInHierarchy();
+}
+
+void Node::RefreshActiveInHierarchy()
+{
+    bool now = mActive && (!mParent || mParent->mActiveInHierarchy);
+    if (now == mActiveInHierarchy)
+        return; // nothing below changes either
+    mActiveInHierarchy = now;
+    for (auto& child : mChildren)
+        child->RefreshActiveInHierarchy();
 }
 
 void Node::SetParent(Node* parent)
@@ -57,6 +69,8 @@ void Node::SetParent(Node* parent)
     auto self = mParent->DetachChild(this);
     mParent = parent;
     parent->mChildren.push_back(std::move(self));
+    RefreshActiveInHierarchy();
+    ++ActivityCounter::version;
     MarkSceneDirty();
 }
 

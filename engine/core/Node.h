@@ -42,8 +42,11 @@ public:
     Node* Find(std::string_view path) const;
 
     bool ActiveSelf() const { return mActive; }
-    bool ActiveInHierarchy() const;
-    void SetActive(bool active) { mActive = active; }
+    // This node and every parent active (kept as the flags change, not walked).
+    bool ActiveInHierarchy() const { return mActiveInHierarchy; }
+    void SetActive(bool active);
+    // See ActivityCounter: moves whenever anything's activity may have changed.
+    static uint64_t ActivityVersion() { return ActivityCounter::version; }
     bool IsPendingDestroy() const { return mPendingDestroy; }
 
     RectTransform& Rect() { return mRect; }
@@ -104,6 +107,8 @@ private:
     void Attach(std::unique_ptr<Component> component);
     void RemoveComponent(Component* component);
     std::unique_ptr<Node> DetachChild(Node* child);
+    // Sets the kept hierarchy flag from the parent's and passes it down.
+    void RefreshActiveInHierarchy();
 
     std::string mName;
     Node* mParent = nullptr;
@@ -111,9 +116,15 @@ private:
     std::vector<std::unique_ptr<Component>> mComponents;
     RectTransform mRect;
     bool mActive = true;
+    bool mActiveInHierarchy = true;
     bool mPendingDestroy = false;
     mutable std::shared_ptr<char> mAliveToken;
 };
+
+inline bool Component::IsActiveAndEnabled() const
+{
+    return enabled && !mDestroyed && mNode && mNode->ActiveInHierarchy();
+}
 
 template <class T>
 T* Component::GetComponent() const

@@ -13,9 +13,9 @@ class CanvasGroup : public Component {
 public:
     float Alpha() const { return mAlpha; }
     void SetAlpha(float alpha);
-    bool interactable = true;
-    bool blocksRaycasts = true;
-    bool ignoreParentGroups = false;
+    WatchedFlag interactable = true;
+    WatchedFlag blocksRaycasts = true;
+    WatchedFlag ignoreParentGroups = false;
 
     // The combined effect of the groups on `node` and above it.
     static float AlphaAt(const Node* node);

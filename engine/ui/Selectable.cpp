@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
@@ -127,9 +128,15 @@ void Selectable::ApplyState(bool instant)
 
 void Selectable::Update()
 {
-    // A transparency group above may lock or free the widget at any time.
-    if (IsInteractable() != mShownInteractable)
-        ApplyState(false);
+    // A transparency group above may lock or free the widget at any time:
+    // asked again whenever groups or activity may have changed.
+    uint64_t scene = Engine::Instance().sceneVersion, activity = Node::ActivityVersion();
+    if (scene != mSeenScene || activity != mSeenActivity) {
+        mSeenScene = scene;
+        mSeenActivity = activity;
+        if (IsInteractable() != mShownInteractable)
+            ApplyState(false);
+    }
     if (mFadeLength > 0 && targetGraphic) {
         mFadeTime += float(Time::unscaledDeltaTime);
         float t = std::min(mFadeTime / mFadeLength, 1.0f);

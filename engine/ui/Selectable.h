@@ -75,6 +75,7 @@ private:
     bool mSelected = false;
     eSelectionState mShownState = eSelectionState::Normal;
     bool mShownInteractable = true;
+    uint64_t mSeenScene = ~0ull, mSeenActivity = ~0ull;
     Color mFrom, mTo;
     float mFadeTime = 0, mFadeLength = 0;
     std::shared_ptr<Sprite> mNormalSprite;

@@ -120,6 +120,82 @@ TEST_F(LifecycleTest, FindBySlashPathAndSiblingOrder)
     EXPECT_EQ(menu->Parent(), top);
 }
 
+TEST_F(LifecycleTest, KeptHierarchyActivityMatchesTheParentsAfterEveryChange)
+{
+    // A small tree changed at random (fixed seed): activity toggled, nodes
+    // moved (also under inactive parents) and created; after each change every
+    // node's kept flag must equal a walk up its parents, and the activity
+    // version must move whenever the answer for any node could have changed.
+    std::vector<Node*> nodes { Node::Create("n0") };
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto walked = [](const Node* n) {
+        for (; n; n = n->Parent())
+            if (!n->ActiveSelf())
+                return false;
+        return true;
+    };
+    auto snapshot = [&] {
+        std::vector<bool> flags;
+        for (Node* n : nodes)
+            flags.push_back(n->ActiveInHierarchy());
+        return flags;
+    };
+    for (int step = 0; step < 400; ++step) {
+        auto flagsBefore = snapshot();
+        uint64_t versionBefore = Node::ActivityVersion();
+        Node* n = nodes[next(uint32_t(nodes.size()))];
+        switch (next(3)) {
+        case 0: n->SetActive(!n->ActiveSelf()); break;
+        case 1: n->SetParent(next(4) == 0 ? nullptr : nodes[next(uint32_t(nodes.size()))]); break;
+        default:
+            if (nodes.size() < 12)
+                nodes.push_back(Node::Create("n" + std::to_string(nodes.size()), n));
+        }
+        for (Node* m : nodes)
+            ASSERT_EQ(m->ActiveInHierarchy(), walked(m)) << "step " << step << ", node " << m->Name();
+        flagsBefore.resize(nodes.size(), walked(nodes.back()));
+        if (snapshot() != flagsBefore) {
+            ASSERT_NE(Node::ActivityVersion(), versionBefore) << "step " << step;
+        }
+    }
+}
+
+TEST_F(LifecycleTest, UpdateAndLateUpdateReachExactlyTheComponentsThatHaveThem)
+{
+    struct LateOnly : Component {
+        void LateUpdate() override { ++late; }
+        int late = 0;
+    };
+    struct Both : Probe {
+        Both()
+            : Probe("both")
+        {
+        }
+        void LateUpdate() override { ++late; }
+        int late = 0;
+    };
+    auto* lateOnly = Node::Create("l")->AddComponent<LateOnly>();
+    auto* both = Node::Create("b")->AddComponent<Both>();
+    RunFrames(3);
+    EXPECT_EQ(lateOnly->late, 3);
+    EXPECT_EQ(both->updates, 3);
+    EXPECT_EQ(both->late, 3);
+    // Switched off and on again: calls stop and come back.
+    lateOnly->enabled = false;
+    both->GetNode()->SetActive(false);
+    RunFrames(2);
+    lateOnly->enabled = true;
+    both->GetNode()->SetActive(true);
+    RunFrames(2);
+    EXPECT_EQ(lateOnly->late, 5);
+    EXPECT_EQ(both->updates, 5);
+    EXPECT_EQ(both->late, 5);
+}
+
 // ---- asynchronous steps ----
 
 namespace {

@@ -91,3 +91,42 @@ TEST_F(ButtonTest, ListenerMayDestroyItsOwnButton)
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(canvasNode->ChildCount(), 0u);
 }
+
+// The widget keeps its interactable answer between frames: every change that
+// can lock or free it must be seen in the next frame.
+TEST_F(ButtonTest, DisabledTintFollowsGroupChangesAfterItWasShown)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ButtonTest&)> before, change;
+        bool disabled;
+    };
+    auto lockedGroup = [](ButtonTest& t) { t.canvasNode->AddComponent<CanvasGroup>()->interactable = false; };
+    for (auto& c : std::vector<Case> {
+             { "a group above locks", [](ButtonTest& t) { t.canvasNode->AddComponent<CanvasGroup>(); },
+                 [](ButtonTest& t) { t.canvasNode->GetComponent<CanvasGroup>()->interactable = false; }, true },
+             { "a locked group is added above", [](ButtonTest&) { }, lockedGroup, true },
+             { "a locked group is switched off", lockedGroup,
+                 [](ButtonTest& t) { t.canvasNode->GetComponent<CanvasGroup>()->enabled = false; }, false },
+             { "a locked group is destroyed", lockedGroup,
+                 [](ButtonTest& t) { t.canvasNode->GetComponent<CanvasGroup>()->Destroy(); }, false },
+             { "an inner group stops asking the ones above", lockedGroup,
+                 [](ButtonTest& t) { t.node->AddComponent<CanvasGroup>()->ignoreParentGroups = true; }, false },
+             { "the button moves out from under a locked group",
+                 [](ButtonTest& t) {
+                     auto* locked = t.Box("Locked", {}, { 400, 400 });
+                     locked->AddComponent<CanvasGroup>()->interactable = false;
+                     t.node->SetParent(locked);
+                 },
+                 [](ButtonTest& t) { t.node->SetParent(t.canvasNode); }, false },
+         }) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.before(*this);
+        RunFrames(2);
+        c.change(*this);
+        RunFrames(2);
+        EXPECT_EQ(image->GetTint(), c.disabled ? button->colors.disabledColor : button->colors.normalColor);
+        TearDown();
+    }
+}
