@@ -38,6 +38,8 @@ CoroutineId Component::StartCoroutine(Task task)
     entry->state.current = entry->root;
     Running& ref = *entry;
     mCoroutines.push_back(std::move(entry));
+    if (!mStepping && mSerial != 0)
+        Engine::Instance().AddStepper(this);
     CoroutineId id = ref.id;
     // The vector may grow while the step runs, so the entry is found again after.
     ResumeEntry(ref);

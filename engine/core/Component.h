@@ -122,6 +122,8 @@ private:
     bool mTicking = false;
     bool mSkipUpdate = false;
     bool mSkipLateUpdate = false;
+    bool mStepping = false; // on the engine's list of components with steps
+    uint64_t mSerial = 0;   // the order it was added to the engine; 0 before
     std::vector<std::unique_ptr<Running>> mCoroutines;
     CoroutineId mNextCoroutine = 1;
     mutable std::shared_ptr<char> mAlive;

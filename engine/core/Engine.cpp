@@ -24,7 +24,45 @@ Engine::Engine()
 
 Node* Engine::Root() { return mRoot.get(); }
 
-void Engine::Register(Component* c) { mComponents.push_back(c); }
+void Engine::Register(Component* c)
+{
+    c->mSerial = mNextSerial++;
+    mComponents.push_back(c);
+    mToStart.push_back(c);
+    mUpdaters.push_back(c);
+    mLateUpdaters.push_back(c);
+}
+
+void Engine::AddStepper(Component* c)
+{
+    c->mStepping = true;
+    // In the order components were added, as the whole list would be walked;
+    // one placed before the stepper being ticked waits for the next frame, as
+    // it would have been passed already.
+    auto at = std::upper_bound(mSteppers.begin(), mSteppers.end(), c->mSerial,
+        [](uint64_t serial, const Component* other) { return other && serial < other->mSerial; });
+    size_t index = size_t(at - mSteppers.begin());
+    mSteppers.insert(at, c);
+    if (mTicking && index <= mTickIndex)
+        ++mTickIndex;
+}
+
+void Engine::Forget(Component* c)
+{
+    for (auto* list : { &mComponents, &mToStart, &mUpdaters, &mLateUpdaters })
+        std::replace(list->begin(), list->end(), c, static_cast<Component*>(nullptr));
+    // The steppers stay in order with no gaps, so a new one finds its place
+    // (none is destroyed while steps are resumed: destruction waits for the
+    // frame's end).
+    if (c->mStepping) {
+        c->mStepping = false;
+        if (mTicking)
+            std::replace(mSteppers.begin(), mSteppers.end(), c, static_cast<Component*>(nullptr));
+        else
+            std::erase(mSteppers, c);
+    }
+    ++ActivityCounter::version;
+}
 
 int Engine::AddSystem(eFramePhase phase, SystemFn fn)
 {
@@ -88,34 +126,47 @@ void Engine::Step(double realDelta)
 
     // Index loops: components added during a phase are appended and take part
     // from the next frame on (their Start runs first).
-    size_t count = mComponents.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = mComponents[i];
+    size_t count = mToStart.size();
+    for (size_t i = 0; i < count && i < mToStart.size(); ++i) {
+        Component* c = mToStart[i];
         if (c && !c->mStarted && !c->mDestroyed && c->IsActiveAndEnabled()) {
             c->mStarted = true;
             Guarded(c, [c] { c->Start(); });
         }
     }
-    count = mComponents.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = mComponents[i];
-        if (c && !c->mSkipUpdate && c->mStarted && c->IsActiveAndEnabled())
+    std::erase_if(mToStart, [](const Component* c) { return !c || c->mStarted; });
+    count = mUpdaters.size();
+    for (size_t i = 0; i < count && i < mUpdaters.size(); ++i) {
+        Component* c = mUpdaters[i];
+        if (c && c->mStarted && c->IsActiveAndEnabled())
             Guarded(c, [c] { c->Update(); });
     }
-    count = mComponents.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = mComponents[i];
-        // Most components run none: the hierarchy walk is skipped for them.
-        if (c && !c->mDestroyed && !c->mCoroutines.empty() && c->mNode && c->mNode->ActiveInHierarchy())
+    std::erase_if(mUpdaters, [](const Component* c) { return !c || c->mSkipUpdate; });
+    // Steps: the stepper being ticked is a member so that one added before it
+    // during the tick keeps the walk in place.
+    uint64_t firstNew = mNextSerial;
+    mTicking = true;
+    for (mTickIndex = 0; mTickIndex < mSteppers.size(); ++mTickIndex) {
+        Component* c = mSteppers[mTickIndex];
+        if (c && c->mSerial < firstNew && !c->mDestroyed && !c->mCoroutines.empty() && c->mNode && c->mNode->ActiveInHierarchy())
             c->TickCoroutines();
     }
+    mTicking = false;
+    std::erase_if(mSteppers, [](Component* c) {
+        if (c && !c->mCoroutines.empty())
+            return false;
+        if (c)
+            c->mStepping = false;
+        return true;
+    });
     RunSystems(eFramePhase::Update);
-    count = mComponents.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = mComponents[i];
-        if (c && !c->mSkipLateUpdate && c->mStarted && c->IsActiveAndEnabled())
+    count = mLateUpdaters.size();
+    for (size_t i = 0; i < count && i < mLateUpdaters.size(); ++i) {
+        Component* c = mLateUpdaters[i];
+        if (c && c->mStarted && c->IsActiveAndEnabled())
             Guarded(c, [c] { c->LateUpdate(); });
     }
+    std::erase_if(mLateUpdaters, [](const Component* c) { return !c || c->mSkipLateUpdate; });
     RunSystems(eFramePhase::Late);
     ProcessDestroyQueue();
     RunSystems(eFramePhase::Render);
@@ -184,8 +235,7 @@ void Engine::DestroyComponentsOf(Node* node)
         Component* raw = c.get();
         Guarded(raw, [raw] { raw->OnDestroy(); });
         c->DestroyCoroutines();
-        std::replace(mComponents.begin(), mComponents.end(), raw, static_cast<Component*>(nullptr));
-        ++ActivityCounter::version;
+        Forget(raw);
     }
 }
 
@@ -209,8 +259,7 @@ void Engine::ProcessDestroyQueue()
             c->StopAllCoroutines();
             Guarded(c, [c] { c->OnDestroy(); });
             c->DestroyCoroutines();
-            std::replace(mComponents.begin(), mComponents.end(), c, static_cast<Component*>(nullptr));
-            ++ActivityCounter::version;
+            Forget(c);
             if (c->mNode)
                 c->mNode->RemoveComponent(c);
         }
@@ -239,6 +288,11 @@ void Engine::Reset()
     DestroyComponentsOf(mRoot.get());
     mRoot = std::make_unique<Node>("Scene");
     mComponents.clear();
+    mToStart.clear();
+    mUpdaters.clear();
+    mLateUpdaters.clear();
+    mSteppers.clear();
+    mTicking = false;
     mSystems.clear();
     mQuit = false;
     mQuitAnnounced = false;

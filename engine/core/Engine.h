@@ -57,6 +57,11 @@ private:
     friend class Component;
     Engine();
     void Register(Component* c);
+    // Puts a component whose first step just started on the list of those
+    // whose steps are resumed each frame (in the order they were added).
+    void AddStepper(Component* c);
+    // Takes a destroyed component off every list.
+    void Forget(Component* c);
     void QueueDestroy(Node* node);
     void QueueDestroy(Component* c);
     void RunSystems(eFramePhase phase);
@@ -70,7 +75,16 @@ private:
         SystemFn fn;
     };
     std::unique_ptr<Node> mRoot;
+    // Every live component in the order it was added, and the shorter lists
+    // the frame walks: those not started yet, those that may have an Update
+    // or a LateUpdate (a component is dropped once it shows it has none),
+    // those with steps. Destroyed entries are nulled and swept after a walk.
     std::vector<Component*> mComponents;
+    std::vector<Component*> mToStart, mUpdaters, mLateUpdaters, mSteppers;
+    uint64_t mNextSerial = 1;
+    // The position of the stepper being ticked while steps are resumed.
+    size_t mTickIndex = 0;
+    bool mTicking = false;
     std::vector<Node*> mDestroyNodes;
     std::vector<Component*> mDestroyComponents;
     std::vector<System> mSystems;

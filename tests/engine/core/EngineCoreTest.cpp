@@ -477,3 +477,41 @@ TEST_F(StepTest, AmbientAnimationsStepTogetherAndKeepTheirSpeed)
         EXPECT_EQ(gatheredA, before);
     }
 }
+
+TEST_F(StepTest, StepsResumeInTheOrderTheirComponentsWereAddedWhateverOrderTheyStarted)
+{
+    // Steps log their owner each frame; owners start in the order c, a, b,
+    // and one more step starts on a from inside c's step, after a was passed
+    // in that frame: it waits for the next frame, then runs in a's place.
+    std::vector<std::string> log;
+    auto loop = [&log](std::string name) -> Task {
+        for (;;) {
+            log.push_back(name);
+            co_await NextFrame();
+        }
+    };
+    auto* a = Node::Create("a")->AddComponent<Stepper>();
+    auto* b = Node::Create("b")->AddComponent<Stepper>();
+    auto* c = Node::Create("c")->AddComponent<Stepper>();
+    c->StartCoroutine(loop("c"));
+    RunFrames(1);
+    b->StartCoroutine(loop("b"));
+    RunFrames(1);
+    auto startA = [&]() -> Task { // named: the step refers to its captures
+        co_await NextFrame();
+        a->StartCoroutine(loop("a"));
+    };
+    c->StartCoroutine(startA());
+    log.clear();
+    RunFrames(1); // c's second step starts a's: a logs at once, in c's turn
+    EXPECT_EQ(log, std::vector<std::string>({ "b", "c", "a" }));
+    log.clear();
+    RunFrames(1);
+    EXPECT_EQ(log, std::vector<std::string>({ "a", "b", "c" }));
+    // A destroyed owner's step ends; the others go on in order.
+    b->Destroy();
+    RunFrames(1);
+    log.clear();
+    RunFrames(1);
+    EXPECT_EQ(log, std::vector<std::string>({ "a", "c" }));
+}
