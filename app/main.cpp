@@ -1,5 +1,7 @@
 // The client program: reads its flags and settings, opens its log, builds the
 // scene and runs the frame loop until the reader quits.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +40,12 @@ namespace {
 
 constexpr const char* kVersionName = "1.0.0";
 constexpr double kQuitDrainSeconds = 3;
+
+// Set by SIGUSR1: the next frame logs how many frames the window has
+// presented, so a screen that stands (the main menu) can be measured from
+// outside between two such marks.
+std::atomic<bool> gPresentsAsked { false };
+void AskPresents(int) { gPresentsAsked.store(true); }
 
 void FillNetEnvironment(const std::string& dataDir)
 {
@@ -163,6 +171,13 @@ int main(int argc, char** argv)
             if (text.rfind("打字", 0) == 0)
                 std::fprintf(stderr, "画面统计：presents=%llu\n", static_cast<unsigned long long>(window->PresentCount()));
         });
+    if (presentMarks) {
+        std::signal(SIGUSR1, AskPresents);
+        engine::Engine::Instance().AddSystem(engine::eFramePhase::Late, [&window] {
+            if (gPresentsAsked.exchange(false))
+                std::fprintf(stderr, "画面统计：presents=%llu\n", static_cast<unsigned long long>(window->PresentCount()));
+        });
+    }
     std::unique_ptr<HeadlessNarrator> narrator;
     if (!window)
         narrator = std::make_unique<HeadlessNarrator>(options);

@@ -10,6 +10,13 @@ typed; between those marks the process's CPU time (utime + stime from
 counted and its resident memory are read. Each figure is the median of the
 runs. Prints a table; --json writes the figures too.
 
+Before the reading runs, each run also starts the client on an account of
+its own without --autoplay, so that it stays on the main menu: once to log
+in (and see a first login's letter), then again with the login kept, as a
+reader's usual start. Once that menu has stood MENU_SETTLE seconds, its CPU
+time and the frames it presents are read over MENU_SPAN seconds (SIGUSR1
+makes the client log its present count). --menu measures only the menu.
+
 With --startup only the start is measured: each run starts the client with
 --trace-startup and ends it at the first line, and the table gives the
 median time since launch of each step of the start (--again: a second start
@@ -48,6 +55,12 @@ TRACE = re.compile(r"启动计时 \+([0-9.]+) ms：(.+)$")
 # A margin inside each phase so its edges (the line's first frames, the next
 # node's load) are not counted.
 EDGE = 0.5
+# The main menu: how long it stands before it is measured (its buttons'
+# entrance, the music's start), and how long it is measured.
+MENU_SETTLE = 3.0
+MENU_SPAN = 8.0
+# The client prints this on stdout when the menu shows the novel's buttons.
+MENU_SHOWN = re.compile(r"【小说】")
 # How far into a profiled phase recording starts (seconds).
 PROFILE_DELAY = 2.0
 
@@ -395,6 +408,104 @@ def run_client(setup, display, size, drawing, run_index, extra, profile=None):
     return result
 
 
+def run_menu(setup, display, size, drawing, run_index, profile=False):
+    """The main menu standing: {"cpu": % of a core, "presents": per second}, or None.
+
+    The client starts twice on a data folder of its own: the first start logs
+    in and is ended once the menu shows (the letter of a first login is shown
+    then, and the question whether to send reading statistics is not asked at
+    all), the second is a reader's usual start, the login kept, and is measured.
+    """
+    data = os.path.join(setup.dir, f"menu{run_index}")
+    os.makedirs(data, exist_ok=True)
+    account = setup.account_for(100 + run_index)
+    settings = os.path.join(setup.dir, "settings-menu.json")
+    with open(setup.client_settings) as f:
+        client = json.load(f)
+    client.setdefault("analytics", {})["offerUpload"] = False
+    with open(settings, "w") as f:
+        json.dump(client, f)
+    os.chmod(settings, 0o600)
+    args = [os.path.join(setup.build, "app/detective"), "--assets-dir", setup.assets, "--settings", settings,
+            "--data-dir", data, "--window", size, "--skip-intro", "--account-file", account, "--log-level", "info"]
+    env = dict(os.environ, DISPLAY=display, DS_WINDOW_DRAWING=drawing, SDL_AUDIODRIVER="dummy")
+    env.pop("WAYLAND_DISPLAY", None)
+    result = None
+    for attempt in ("first start", "measured"):
+        proc = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, errors="replace")
+        shown = threading.Event()
+        counts = []  # (monotonic time, presents, cpu seconds)
+        lock = threading.Lock()
+
+        def read_stdout():
+            for line in proc.stdout:
+                if MENU_SHOWN.search(line):
+                    shown.set()
+
+        def read_stderr(name):
+            with open(os.path.join(data, f"stderr-{name.replace(' ', '-')}.log"), "w") as out:
+                for line in proc.stderr:
+                    now = time.monotonic()
+                    out.write(line)
+                    m = PRESENTS.search(line)
+                    if m:
+                        try:
+                            cpu = cpu_seconds(proc.pid)
+                        except (FileNotFoundError, ProcessLookupError):
+                            continue
+                        with lock:
+                            counts.append((now, int(m.group(1)), cpu))
+
+        readers = [threading.Thread(target=read_stdout, daemon=True), threading.Thread(target=read_stderr, args=(attempt,), daemon=True)]
+        for t in readers:
+            t.start()
+
+        def ask(n):
+            proc.send_signal(signal.SIGUSR1)
+            # A frame comes at least every 50 ms on a standing screen; a generous cap for a busy machine.
+            for _ in range(1000):
+                with lock:
+                    if len(counts) >= n:
+                        return True
+                if proc.poll() is not None:
+                    return False
+                time.sleep(0.01)
+            return False
+
+        try:
+            # A generous cap on a busy machine: the start and the login.
+            if not shown.wait(timeout=120) or proc.poll() is not None:
+                break
+            if attempt == "first start":
+                # Long enough for the login to be written down.
+                time.sleep(1.0)
+                continue
+            time.sleep(MENU_SETTLE)
+            perf = None
+            if profile:
+                out = os.path.join(setup.dir, f"perf-menu-{run_index}.data")
+                perf = subprocess.Popen(["perf", "record", "--call-graph", "dwarf,16384", "-o", out, "-p", str(proc.pid), "--",
+                                         "sleep", str(MENU_SPAN)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                print("profiling into", out)
+            if ask(1):
+                time.sleep(MENU_SPAN)
+                if ask(2):
+                    (t0, p0, c0), (t1, p1, c1) = counts[0], counts[1]
+                    result = {"cpu": 100 * (c1 - c0) / (t1 - t0), "presents": (p1 - p0) / (t1 - t0)}
+            if perf:
+                perf.wait()
+        finally:
+            try:
+                proc.terminate()
+                proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+            for t in readers:
+                t.join(timeout=5)
+    return result
+
+
 def run_startup(setup, display, size, drawing, run_index, again):
     """One start to the first line; (seconds from launch to the first line, {step: ms since launch})."""
     data = os.path.join(setup.dir, f"start{run_index}")
@@ -464,6 +575,8 @@ def main():
     ap.add_argument("--profile", choices=MARKS, help="record 8 s of this phase (from 2 s into it) with perf into the kept folder")
     ap.add_argument("--startup", action="store_true", help="measure only the start, step by step, up to the first line")
     ap.add_argument("--again", action="store_true", help="with --startup: a second start on the same data folder (login kept)")
+    ap.add_argument("--menu", action="store_true", help="measure only the main menu standing after a login")
+    ap.add_argument("--profile-menu", action="store_true", help="record the menu's measured span with perf into the kept folder")
     args = ap.parse_args()
 
     setup = Setup(args.build, os.path.join(HERE, "story"))
@@ -476,8 +589,16 @@ def main():
             setup.stop(args.keep)
         return
     runs = []
+    menus = []
     try:
         for i in range(args.runs):
+            if args.profile_menu:
+                args.keep = True
+            menus.append(run_menu(setup, xvfb.display, args.size, args.drawing, i, args.profile_menu))
+            if menus[-1] is None:
+                sys.stderr.write(f"window bench: run {i} measured no main menu\n")
+            if args.menu:
+                continue
             profile = None
             if args.profile:
                 profile = (args.profile, 8)
@@ -502,6 +623,17 @@ def main():
         return "-" if v is None else fmt.format(v)
 
     table = []
+    menu_cpu = med([m["cpu"] for m in menus if m])
+    menu_presents = med([m["presents"] for m in menus if m])
+    if args.menu:
+        print(f"main menu standing: {args.size}, drawing {args.drawing}, median of {len(menus)} runs")
+        print(f"  CPU (% of a core)   {fig(menu_cpu, '{:.1f}')}")
+        print(f"  presents per second {fig(menu_presents, '{:.1f}')}")
+        print("runs:", " ".join(f"{m['cpu']:.1f}%/{m['presents']:.1f}" if m else "-" for m in menus))
+        if args.json:
+            with open(args.json, "w") as f:
+                json.dump({"menu": {"cpu": menu_cpu, "presents": menu_presents}}, f, indent=1)
+        return
     first = med([r["first_line"] for r in runs])
     table.append(("launch → first line (s)", fig(first, "{:.2f}"), "≤ 0.3"))
     goals = {"stage": ("≤ 5", "≤ 3"), "empty": ("", "≤ 0.5"), "rain": ("", "")}
@@ -524,6 +656,9 @@ def main():
             figures[name][kind + "_presents"] = v
             table.append((f"{name}: presents per second, {label}", fig(v, "{:.1f}"), ""))
         figures[name]["pages"] = med([p.get("pages") for p in ph])
+    figures["menu"] = {"cpu": menu_cpu, "presents": menu_presents}
+    table.append(("main menu standing: CPU (% of a core)", fig(menu_cpu, "{:.1f}"), ""))
+    table.append(("main menu standing: presents per second", fig(menu_presents, "{:.1f}"), ""))
     kinds = sorted({k for r in runs for k in r.get("memory", {})})
     figures["memory_by_kind"] = {}
     for k in kinds:

@@ -1,12 +1,13 @@
 #include "frontend/menu/UIMainPanel.h"
 
+#include <cmath>
+
 #include "engine/core/AnimationRate.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Shell.h"
-#include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -82,20 +83,24 @@ void UIMainPanel::Start()
 
 void UIMainPanel::Update()
 {
-    if (!mEnableFog || !mIVFog)
-        return;
-    // The fog covers the whole screen: each of its steps repaints it all.
+    const float dt = static_cast<float>(engine::Time::deltaTime);
     float step = 0;
-    if (!engine::AnimationRate::Due(mFogGathered, static_cast<float>(engine::Time::deltaTime), step))
-        return;
-    engine::Rect uv = mIVFog->UvRect();
-    uv.x -= step * mMoveSpeed;
-    mIVFog->SetUvRect(uv);
+    if (mBreathing && mIVRole && engine::AnimationRate::Due(mBreathGathered, dt, step, BACKDROP_EVERY)) {
+        mBreathSeconds = std::fmod(mBreathSeconds + step, 2 * ROLE_BREATH_SECONDS);
+        float t = mBreathSeconds / ROLE_BREATH_SECONDS;
+        mIVRole->SetColor(engine::Lerp(mColorRoleRest.value_or(mColorRoleEnd), mColorRoleEnd, t <= 1 ? t : 2 - t));
+    }
+    if (mEnableFog && mIVFog && engine::AnimationRate::Due(mFogGathered, dt, step, BACKDROP_EVERY)) {
+        engine::Rect uv = mIVFog->UvRect();
+        // Kept within one repeat, so a menu left standing for hours drifts as smoothly as at first.
+        uv.x = std::fmod(uv.x - step * mMoveSpeed, 1.0f);
+        mIVFog->SetUvRect(uv);
+    }
 }
 
 void UIMainPanel::OnDestroy()
 {
-    mRoleTween.Kill();
+    mBreathing = false;
     if (!GlobalGameConfig::KeepLogin)
         GlobalGameConfig::Instance().Logout();
     UINotchBase::OnDestroy();
@@ -289,9 +294,50 @@ void UIMainPanel::SetFogPicture(std::shared_ptr<engine::Texture> texture)
     if (!mIVFog || !texture)
         return;
     texture->wrapMode = engine::eWrapMode::Repeat;
+    // The fog is soft throughout (neighbouring texels of the stock picture
+    // differ by at most 5 of 255 in alpha, under 3 levels on screen once
+    // tinted), so the nearest texel draws it as filtering would to the eye,
+    // at a fraction of the cost over most of the screen.
+    texture->filterMode = engine::eFilterMode::Point;
     mIVFog->SetTexture(std::move(texture));
     mIVFog->SetColor(FOG_COLOR);
+    FitFogToPicture();
     engine::Node::MarkSceneDirty();
+}
+
+void UIMainPanel::FitFogToPicture()
+{
+    const auto& texture = mIVFog->GetTexture();
+    if (!texture || !texture->HasPixels() || texture->Height() <= 0)
+        return;
+    const int w = texture->Width(), h = texture->Height();
+    auto clearRow = [&](int y) {
+        for (int x = 0; x < w; ++x)
+            if (texture->GetPixel(x, y).a != 0)
+                return false;
+        return true;
+    };
+    int top = 0, bottom = h;
+    while (top < bottom && clearRow(top))
+        ++top;
+    while (bottom > top && clearRow(bottom - 1))
+        --bottom;
+    if (top == bottom) {
+        // Nothing to draw at all.
+        mIVFog->GetNode()->SetActive(false);
+        return;
+    }
+    // The fog stretches over the whole screen, its picture's top row at the
+    // top: its clear rows above and below are left out of the drawn band, so
+    // each drift step repaints only where fog lies.
+    auto& rect = mIVFog->GetNode()->Rect();
+    rect.anchorMin = { 0, 1 - float(bottom) / float(h) };
+    rect.anchorMax = { 1, 1 - float(top) / float(h) };
+    rect.SetOffsets({ 0, 0 }, { 0, 0 });
+    engine::Rect uv = mIVFog->UvRect();
+    uv.y = float(top) / float(h);
+    uv.height = float(bottom - top) / float(h);
+    mIVFog->SetUvRect(uv);
 }
 
 void UIMainPanel::OnModelEffectPlay()
@@ -299,14 +345,14 @@ void UIMainPanel::OnModelEffectPlay()
     mBackdropOn = true;
     PlayMenuMusic();
     if (mIVRole) {
-        engine::Image* role = mIVRole;
-        mRoleTween.Kill();
-        mRoleTween = engine::Tweens::To(std::function<engine::Color()>([role] { return role->GetColor(); }),
-            std::function<void(engine::Color)>([role](engine::Color c) { role->SetColor(c); }), mColorRoleEnd,
-            ROLE_BREATH_SECONDS)
-                         .SetLoops(-1, engine::eLoopType::Yoyo)
-                         .SetTarget(role)
-                         .SetLink(role);
+        // The resting colour is the one the character first shows; every
+        // breath starts from it, however often the menu comes back.
+        if (!mColorRoleRest)
+            mColorRoleRest = mIVRole->GetColor();
+        mIVRole->SetColor(*mColorRoleRest);
+        mBreathing = true;
+        mBreathSeconds = 0;
+        mBreathGathered = 0;
     }
     mEnableFog = true;
 }
@@ -317,7 +363,9 @@ void UIMainPanel::OnModelEffectStop()
     auto music = MsgAudioClip::Create(ChannelAudio::BGM, nullptr);
     music->Type = static_cast<int>(ePlayType::TYPE_STOP);
     SendMsg(std::static_pointer_cast<MsgBase>(music));
-    mRoleTween.Kill();
+    if (mBreathing && mIVRole && mColorRoleRest)
+        mIVRole->SetColor(*mColorRoleRest);
+    mBreathing = false;
     mEnableFog = false;
     if (mIVFog) {
         engine::Rect uv = mIVFog->UvRect();
@@ -326,7 +374,7 @@ void UIMainPanel::OnModelEffectStop()
     }
 }
 
-bool UIMainPanel::IsRoleBreathing() const { return mRoleTween.IsActive(); }
+bool UIMainPanel::IsRoleBreathing() const { return mBreathing; }
 
 namespace {
 engine::Button* MakeButton(engine::Node* parent, const char* name, const char* text, engine::Vec2 position,

@@ -1,10 +1,10 @@
 #pragma once
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Math.h"
-#include "engine/tween/Tween.h"
 #include "framework/UINotchBase.h"
 
 namespace engine {
@@ -29,6 +29,12 @@ public:
     // accepted one are dropped, so a double tap sends one request.
     static constexpr double CLICK_INTERVAL = 1.0;
     static constexpr float ROLE_BREATH_SECONDS = 2.0f;
+    // The backdrop's slow motions (the character's colour breath, the fog's
+    // drift) take every third ambient step (10 Hz at the default 30): a step
+    // moves the soft fog under 4 pixels and the breath by a few levels of a
+    // bright pixel, which still reads as a smooth change, and the screen
+    // under the fog is repainted a third as often.
+    static constexpr int BACKDROP_EVERY = 3;
     // The fog's tint once its picture is given: a veil, not a wall.
     static constexpr engine::Color FOG_COLOR { 1, 1, 1, 0.7f };
 
@@ -49,8 +55,9 @@ public:
     engine::RawImage* mIVFog = nullptr;
     bool mEnableFog = false;
     float mMoveSpeed = 0.03f;
-    // The drifting fog steps at the ambient animation rate: the time gathered since its last step.
+    // The time gathered since the fog's and the breath's last steps.
     float mFogGathered = 0;
+    float mBreathGathered = 0;
     std::shared_ptr<engine::AudioClip> mClicpMenuBGM;
     LogicMainMenu* mLogic = nullptr;
     UIMainTopMenu* mTopMenu = nullptr;
@@ -119,7 +126,13 @@ private:
     TapGuard mMapGuard;
     TapGuard mSettingGuard;
     void PlayMenuMusic();
-    engine::Tween mRoleTween;
+    // The fog's picture is drawn only over its rows that hold any fog.
+    void FitFogToPicture();
+    // The character's colour swings from its resting colour to mColorRoleEnd
+    // and back, ROLE_BREATH_SECONDS each way, while the backdrop runs.
+    bool mBreathing = false;
+    float mBreathSeconds = 0;
+    std::optional<engine::Color> mColorRoleRest;
     bool mWired = false;
     bool mBackdropOn = false;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/AnimationRate.h"
+#include "engine/media/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -233,6 +235,85 @@ TEST_F(UIMainPanelTest, TheBackdropLivesWhileTheMenuIsShown)
     EXPECT_EQ(panel->mIVFog->UvRect().x, 0.0f);
     RunFor(0.5);
     EXPECT_EQ(panel->mIVFog->UvRect().x, 0.0f);
+}
+
+TEST_F(UIMainPanelTest, TheBackdropStepsTogetherAtATenthOfASecondAndBreathesFromItsRestingColour)
+{
+    ASSERT_EQ(engine::AnimationRate::Hz(), 30.0f);
+    panel->mColorRoleEnd = { 1, 1, 1, 1 };
+    const engine::Color rest = panel->mIVRole->GetColor();
+    panel->ShowMenu();
+    RunFrames(3);
+    // Over two seconds every frame's change is noted: the breath and the
+    // drift move in the same frames, about ten a second, each by a tenth of
+    // a second's worth.
+    int steps = 0, apart = 0;
+    engine::Color lastColor = panel->mIVRole->GetColor();
+    float lastX = panel->mIVFog->UvRect().x;
+    for (int frame = 0; frame < 120; ++frame) {
+        RunFrames(1);
+        bool colour = !(panel->mIVRole->GetColor() == lastColor);
+        bool drift = panel->mIVFog->UvRect().x != lastX;
+        steps += colour && drift;
+        apart += colour != drift;
+        if (drift) {
+            EXPECT_NEAR(lastX - panel->mIVFog->UvRect().x, panel->mMoveSpeed * 0.1f, panel->mMoveSpeed * 0.02f) << frame;
+        }
+        lastColor = panel->mIVRole->GetColor();
+        lastX = panel->mIVFog->UvRect().x;
+    }
+    EXPECT_GE(steps, 19);
+    EXPECT_LE(steps, 21);
+    EXPECT_EQ(apart, 0);
+
+    // Leaving mid-breath puts the resting colour back, and coming back
+    // breathes from it again rather than from where the last breath stopped.
+    panel->SendMsg(std::make_shared<MsgBaseUI>(ChannelUI::UIShowRead, true));
+    RunFor(0.5);
+    EXPECT_EQ(panel->mIVRole->GetColor(), rest);
+    panel->ShowMenu();
+    RunFor(2.0); // a whole swing: back at the end colour's side...
+    RunFor(2.0); // ...and down to rest
+    EXPECT_NEAR(panel->mIVRole->GetColor().a, rest.a, 0.03f);
+}
+
+TEST_F(UIMainPanelTest, TheFogIsDrawnOnlyOverItsRowsThatHoldFog)
+{
+    struct Case {
+        const char* what;
+        int firstFog, lastFog; // rows of an 8-row picture that hold fog; -1: none
+        bool shown;
+        float bottom, top;     // the drawn band, in parts of the screen's height from its bottom
+    };
+    for (const auto& c : std::initializer_list<Case> {
+             { "fog in every row", 0, 7, true, 0, 1 },
+             { "clear above", 3, 7, true, 0, 5 / 8.0f },
+             { "clear above and below", 2, 5, true, 2 / 8.0f, 6 / 8.0f },
+             { "one row", 4, 4, true, 3 / 8.0f, 4 / 8.0f },
+             { "no fog at all", -1, -1, false, 0, 0 },
+         }) {
+        SCOPED_TRACE(c.what);
+        auto fog = engine::Texture::Create(4, 8);
+        if (c.firstFog >= 0)
+            for (int y = c.firstFog; y <= c.lastFog; ++y)
+                // A single faint texel is fog too.
+                fog->SetPixel(y % 4, y, { 200, 200, 210, 1 });
+        fog->Apply();
+        panel->mIVFog->GetNode()->SetActive(true);
+        panel->SetFogPicture(fog);
+        EXPECT_EQ(panel->mIVFog->GetNode()->ActiveSelf(), c.shown);
+        if (!c.shown)
+            continue;
+        const auto& rect = panel->mIVFog->GetNode()->Rect();
+        EXPECT_FLOAT_EQ(rect.anchorMin.y, c.bottom);
+        EXPECT_FLOAT_EQ(rect.anchorMax.y, c.top);
+        EXPECT_EQ(rect.anchorMin.x, 0);
+        EXPECT_EQ(rect.anchorMax.x, 1);
+        // The band shows the same rows of the picture it showed over the whole screen.
+        engine::Rect uv = panel->mIVFog->UvRect();
+        EXPECT_FLOAT_EQ(uv.y, 1 - c.top);
+        EXPECT_FLOAT_EQ(uv.height, c.top - c.bottom);
+    }
 }
 
 TEST_F(UIMainPanelTest, AHiddenReadingViewLeavesTheMenuAlone)
