@@ -1,9 +1,13 @@
 #include "engine/rig/RigDisplay.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/AnimationRate.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/ui/MeshGraphic.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 
@@ -64,7 +68,9 @@ void RigDisplay::Refresh(float seconds)
     if (!node)
         return;
     bool animating = mState && mState->HasActiveTrack();
-    if (!mDirty && !animating) // a still rig draws what it drew last frame
+    // A still rig draws what it drew last frame, once its last pose is shown.
+    const bool forced = mDirty || (!animating && mUnshown);
+    if (!forced && !animating)
         return;
     mDirty = false;
     mMesh.Clear();
@@ -76,6 +82,15 @@ void RigDisplay::Refresh(float seconds)
         mSkeleton->UpdateWorldTransform();
         mSkeleton->BuildMesh(mMesh);
     }
+    // A step that moves no corner by a visible amount keeps the parts as they
+    // are (a breathing figure moves a fifth of a pixel a step): the pose goes
+    // on, and is shown once it has moved far enough or changes otherwise.
+    if (!forced && !MovedVisibly()) {
+        mUnshown = true;
+        return;
+    }
+    mUnshown = false;
+    mShown = mMesh;
     // Parts are children drawn in order, one per run of slots sharing a picture.
     for (size_t i = 0; i < mMesh.batches.size(); ++i) {
         if (i >= mParts.size()) {
@@ -98,6 +113,36 @@ void RigDisplay::Refresh(float seconds)
     for (size_t i = mMesh.batches.size(); i < mParts.size(); ++i)
         if (auto* graphic = mParts[i]->GetComponent<MeshGraphic>())
             graphic->ClearMesh();
+}
+
+} // namespace engine
+
+namespace engine {
+
+bool RigDisplay::MovedVisibly() const
+{
+    if (mShown.batches.size() != mMesh.batches.size())
+        return true;
+    // Rig units to screen pixels: the node's own scale within the canvas
+    // times the canvas's.
+    const Affine2& toCanvas = GetNode()->Rect().localToCanvas;
+    const float pixels = std::sqrt(std::abs(toCanvas.Determinant())) * UISystem::Instance().CanvasScale();
+    const float limit = kVisibleMove / std::max(pixels, 1e-6f);
+    for (size_t i = 0; i < mMesh.batches.size(); ++i) {
+        const auto& now = mMesh.batches[i];
+        const auto& shown = mShown.batches[i];
+        if (now.texture != shown.texture || now.image != shown.image || now.indices != shown.indices
+            || now.vertices.size() != shown.vertices.size())
+            return true;
+        for (size_t k = 0; k < now.vertices.size(); ++k) {
+            const auto& a = now.vertices[k];
+            const auto& b = shown.vertices[k];
+            if (a.uv != b.uv || a.color != b.color || !(std::abs(a.position.x - b.position.x) < limit)
+                || !(std::abs(a.position.y - b.position.y) < limit))
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace engine

@@ -41,10 +41,20 @@ public:
 
     void Update() override;
 
+    // How far (screen pixels) an animation step must move some corner of the
+    // rig before its parts are drawn anew; smaller moves gather.
+    static constexpr float kVisibleMove = 0.5f;
+
 private:
+    // Whether the pose just built differs from the parts on screen by more
+    // than kVisibleMove, or in anything but the corners' places.
+    bool MovedVisibly() const;
+
     std::unique_ptr<RigSkeleton> mSkeleton;
     std::unique_ptr<RigAnimationState> mState;
     RigMesh mMesh;
+    RigMesh mShown;        // the pose the parts show
+    bool mUnshown = false; // mMesh moved on from mShown
     std::vector<Node*> mParts;
     bool mDirty = true;
     // Time gathered towards the next step at the ambient animation rate.

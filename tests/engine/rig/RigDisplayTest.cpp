@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/ui/MeshGraphic.h"
+#include "engine/ui/UISystem.h"
 #include "tests/engine/rig/RigTestRigs.h"
 #include "tests/testkit/TestApp.h"
 
@@ -57,4 +61,68 @@ TEST_F(RigDisplayTest, DrawsOnePartPerPictureRunWithTheTint)
     RunFrames(1);
     EXPECT_EQ(parts[0]->GetTexture(), d->Data()->Images()[1].texture) << "the coat's body uses the second picture";
     EXPECT_FALSE(d->SetSkin("nope"));
+}
+
+TEST_F(RigDisplayTest, ASlowPoseIsDrawnAnewOnlyOnceItMovedVisiblyAndNeverLagsFurther)
+{
+    Node* n = RigDisplay::Instantiate(rigtest::Rig(), Root());
+    auto* d = n->GetComponent<RigDisplay>();
+    std::vector<MeshGraphic*> parts;
+    RunFrames(1);
+    n->GetComponentsInChildren(parts);
+    ASSERT_FALSE(parts.empty());
+    // Screen pixels per rig unit, as the display reckons them.
+    const float pixels = std::sqrt(std::abs(n->Rect().localToCanvas.Determinant())) * UISystem::Instance().CanvasScale();
+    auto lag = [&] {
+        float worst = 0;
+        for (size_t i = 0; i < parts.size() && i < d->Mesh().batches.size(); ++i) {
+            const auto& shown = parts[i]->GetMesh().vertices;
+            const auto& pose = d->Mesh().batches[i].vertices;
+            EXPECT_EQ(shown.size(), pose.size());
+            for (size_t k = 0; k < shown.size() && k < pose.size(); ++k)
+                worst = std::max({ worst, std::abs(shown[k].position.x - pose[k].position.x) * pixels,
+                    std::abs(shown[k].position.y - pose[k].position.y) * pixels });
+        }
+        return worst;
+    };
+    auto shownNow = [&] {
+        std::vector<Vec2> corners;
+        for (auto* p : parts)
+            for (const auto& v : p->GetMesh().vertices)
+                corners.push_back(v.position);
+        return corners;
+    };
+
+    // Slowed down, each step moves the head by a fraction of a pixel.
+    d->AnimationState()->SetAnimation(0, "normal", true);
+    Time::timeScale = 0.5f;
+    int frames = 0, redrawn = 0, poseMoved = 0;
+    auto poseNow = [&] {
+        std::vector<Vec2> corners;
+        for (const auto& b : d->Mesh().batches)
+            for (const auto& v : b.vertices)
+                corners.push_back(v.position);
+        return corners;
+    };
+    auto before = shownNow();
+    auto lastPose = poseNow();
+    for (; frames < 600; ++frames) {
+        RunFrames(1);
+        EXPECT_LT(lag(), RigDisplay::kVisibleMove) << "frame " << frames;
+        auto now = shownNow();
+        redrawn += now != before;
+        before = now;
+        poseMoved += poseNow() != lastPose;
+        lastPose = poseNow();
+    }
+    EXPECT_GT(redrawn, 0) << "the head turns on screen";
+    EXPECT_LT(redrawn * 3, poseMoved) << "but is drawn anew far less often than it steps";
+
+    // A colour is shown at once, and a stopped animation shows its last pose.
+    d->SetColor({ 0.5f, 0.5f, 0.5f, 1 });
+    RunFrames(1);
+    EXPECT_EQ(parts[0]->GetMesh().vertices[0].color, Color32::From({ 0.5f, 0.5f, 0.5f, 1 }));
+    d->AnimationState()->ClearTracks();
+    RunFrames(2);
+    EXPECT_EQ(lag(), 0.0f);
 }
