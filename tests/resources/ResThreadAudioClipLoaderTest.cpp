@@ -25,6 +25,20 @@ int ThreadCount()
     return n;
 }
 
+// A joined thread can still be listed for a moment after the join returned
+// (the system clears its id before it takes the thread off the list): waits
+// in real time, up to a generous cap, for the count to come down to `count`.
+int ThreadCountSettledAt(int count, double seconds = 20)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int n = ThreadCount();
+    while (n != count && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        n = ThreadCount();
+    }
+    return n;
+}
+
 // Waits in real time (no frames run) until the workers have finished `count` jobs.
 bool WaitFinished(ResThreadAudioClipLoader* loader, size_t count, double seconds = 20)
 {
@@ -173,8 +187,8 @@ TEST_F(ResThreadAudioClipLoaderTest, DestroyingTheLoaderJoinsItsWorkers)
     EXPECT_GT(ThreadCount(), before);
     Node::Destroy(mLoader->GetNode());
     RunFrames(1);
-    EXPECT_EQ(ThreadCount(), before);
     EXPECT_EQ(ResThreadAudioClipLoader::Instance, nullptr);
+    EXPECT_EQ(ThreadCountSettledAt(before), before);
     RunFrames(3);
     EXPECT_FALSE(called);
 }
