@@ -26,6 +26,16 @@ std::pair<int, int> GridLayoutGroup::Grid(int count, Vec2 size) const
     return { cols, rows };
 }
 
+void GridLayoutGroup::AddLayoutInputs(LayoutWords& out) const
+{
+    LayoutGroup::AddLayoutInputs(out);
+    out.AddValue(cellSize);
+    out.AddValue(spacing);
+    out.Add(uint32_t(startAxis));
+    out.Add(uint32_t(constraint));
+    out.Add(uint32_t(constraintCount));
+}
+
 Vec2 GridLayoutGroup::PreferredSize()
 {
     int n = int(LayoutChildren().size());

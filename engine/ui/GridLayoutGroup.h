@@ -17,6 +17,7 @@ public:
 
     void SetLayout(Vec2 size) override;
     Vec2 PreferredSize() override;
+    void AddLayoutInputs(LayoutWords& out) const override;
 
 private:
     // Columns and rows for `count` children in a group `width` wide.

@@ -36,6 +36,14 @@ Vec2 HorizontalOrVerticalLayoutGroup::Total(bool preferred)
     return out;
 }
 
+void HorizontalOrVerticalLayoutGroup::AddLayoutInputs(LayoutWords& out) const
+{
+    LayoutGroup::AddLayoutInputs(out);
+    out.AddValue(spacing);
+    out.Add(uint32_t(childControlWidth) | uint32_t(childControlHeight) << 1 | uint32_t(childForceExpandWidth) << 2
+        | uint32_t(childForceExpandHeight) << 3 | uint32_t(reverseArrangement) << 4 | uint32_t(mVertical) << 5);
+}
+
 Vec2 HorizontalOrVerticalLayoutGroup::PreferredSize() { return Total(true); }
 Vec2 HorizontalOrVerticalLayoutGroup::MinSize() { return Total(false); }
 

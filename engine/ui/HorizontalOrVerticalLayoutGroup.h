@@ -17,6 +17,7 @@ public:
     void SetLayout(Vec2 size) override;
     Vec2 PreferredSize() override;
     Vec2 MinSize() override;
+    void AddLayoutInputs(LayoutWords& out) const override;
 
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical)

@@ -21,6 +21,7 @@ void Label::MarkTextDirty()
 {
     mLayoutValid = false;
     mPreferredWidth = -1;
+    ++mTextVersion;
     SetVerticesDirty();
 }
 

@@ -51,6 +51,9 @@ public:
     // and fitters.
     float PreferredWidth();
     float PreferredHeight();
+    // Changes whenever the text or a setting that lays it out changes: what
+    // the preferred sizes depend on besides the label's rectangle.
+    uint64_t TextVersion() const { return mTextVersion; }
 
     // The shown characters in mesh order (tags excluded).
     const std::vector<LabelChar>& Characters();
@@ -89,6 +92,7 @@ private:
     std::vector<LabelChar> mChars;
     float mLayoutWidth = -1, mLayoutHeight = -1;
     float mPreferredWidth = -1;
+    uint64_t mTextVersion = 1;
     // What the mesh was rendered for.
     int mBuiltGeneration = 0;
     float mBuiltScale = 0;

@@ -22,6 +22,12 @@ std::vector<Node*> LayoutGroup::LayoutChildren() const
     return out;
 }
 
+void LayoutGroup::AddLayoutInputs(LayoutWords& out) const
+{
+    out.AddValue(padding);
+    out.Add(uint32_t(childAlignment));
+}
+
 void LayoutGroup::PlaceChild(Node* child, float x, float y, Vec2 size, Vec2 groupSize)
 {
     auto& rt = child->Rect();

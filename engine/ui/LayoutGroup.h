@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -8,6 +11,62 @@
 namespace engine {
 
 class Node;
+
+// A record of what a layout read, as words: written after a layout, or
+// checked against the record kept from then (stopping at the first
+// difference is up to the caller: Differs() turns true there).
+class LayoutWords {
+public:
+    void Write(std::vector<uint32_t>& out)
+    {
+        out.clear();
+        mOut = &out;
+        mSame = true;
+    }
+    void Check(const std::vector<uint32_t>& expected)
+    {
+        mOut = nullptr;
+        mExpected = expected.data();
+        mSize = expected.size();
+        mAt = 0;
+        mSame = true;
+    }
+    void Add(uint32_t word)
+    {
+        if (mOut) {
+            mOut->push_back(word);
+            return;
+        }
+        mSame = mSame && mAt < mSize && mExpected[mAt] == word;
+        ++mAt;
+    }
+    void AddBytes(const void* data, size_t words)
+    {
+        if (mOut) {
+            size_t at = mOut->size();
+            mOut->resize(at + words);
+            std::memcpy(mOut->data() + at, data, words * 4);
+            return;
+        }
+        mSame = mSame && mAt + words <= mSize && std::memcmp(mExpected + mAt, data, words * 4) == 0;
+        mAt += words;
+    }
+    template <class T>
+    void AddValue(const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);
+        AddBytes(&value, sizeof(T) / 4);
+    }
+    bool Differs() const { return !mSame; }
+    // After checking a whole record: it is word for word the one kept.
+    bool Same() const { return mSame && mAt == mSize; }
+
+private:
+    std::vector<uint32_t>* mOut = nullptr;
+    const uint32_t* mExpected = nullptr;
+    size_t mSize = 0, mAt = 0;
+    bool mSame = true;
+};
 
 // Space kept free inside a layout group's rectangle.
 struct Padding {
@@ -31,6 +90,11 @@ public:
 
     // Children that take part, in order.
     std::vector<Node*> LayoutChildren() const;
+
+    // Appends every field of the group its layout reads. The UI skips a
+    // canvas's layout while these and all its other inputs stay the same, so
+    // a field missing here leaves the screen stale when it alone changes.
+    virtual void AddLayoutInputs(LayoutWords& out) const;
 
 protected:
     // Puts a child's top-left corner at (x, y) from the group's top-left

@@ -1,10 +1,13 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/media/Sprite.h"
 #include "engine/media/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -46,9 +49,9 @@ namespace {
     }
 
     // The fitter's axes take the content's size before the node is placed.
-    void ApplyFitter(Node* node, Vec2 parentSize)
+    void ApplyFitter(Node* node, const NodeUIParts& parts, Vec2 parentSize)
     {
-        auto* fitter = Enabled(UISystem::Instance().PartsOf(node).fitter);
+        auto* fitter = Enabled(parts.fitter);
         if (!fitter)
             return;
         auto& rt = node->Rect();
@@ -67,23 +70,55 @@ namespace {
         }
     }
 
-    void LayoutChildren(Node* node, uint64_t pass)
+    // The nodes one layout visited, in order, with the index past each one's subtree.
+    struct Visited {
+        std::vector<Node*>& nodes;
+        std::vector<const NodeUIParts*>& parts;
+        std::vector<uint32_t>& ends;
+        size_t Add(Node* node, const NodeUIParts* p)
+        {
+            nodes.push_back(node);
+            parts.push_back(p);
+            ends.push_back(uint32_t(nodes.size()));
+            return nodes.size() - 1;
+        }
+    };
+
+    void LayoutChildren(Node* node, const NodeUIParts& parts, uint64_t pass, Visited& visited)
     {
         auto& prt = node->Rect();
-        if (auto* group = Enabled(UISystem::Instance().PartsOf(node).layout))
+        if (auto* group = Enabled(parts.layout))
             group->SetLayout(prt.computedSize);
         for (auto& owned : node->Children()) {
             Node* child = owned.get();
-            if (!child->ActiveSelf())
+            if (!child->ActiveSelf()) {
+                visited.Add(child, nullptr);
                 continue;
-            ApplyFitter(child, prt.computedSize);
+            }
+            const NodeUIParts& childParts = UISystem::Instance().PartsOf(child);
+            size_t at = visited.Add(child, &childParts);
+            ApplyFitter(child, childParts, prt.computedSize);
             auto& rt = child->Rect();
             rt.computedSize = rt.SizeIn(prt.computedSize);
             rt.localToCanvas = prt.localToCanvas * rt.LocalMatrix(prt.computedSize, prt.pivot);
             rt.layoutPass = pass;
-            LayoutChildren(child, pass);
+            LayoutChildren(child, childParts, pass, visited);
+            visited.ends[at] = uint32_t(visited.nodes.size());
         }
     }
+
+    uint32_t Flags(const Component* c) { return uint32_t(c->enabled) | uint32_t(c->IsDestroyed()) << 1; }
+
+    // Everything of a placed node's rectangle the layout reads or writes: the
+    // fields from the anchors to localToCanvas, which lie in one run of
+    // floats. The asserts point whoever adds a field to RectTransform here:
+    // one the layout reads and this leaves out would go unseen.
+    static_assert(std::is_standard_layout_v<RectTransform>);
+    static_assert(offsetof(RectTransform, anchorMin) == 0 && offsetof(RectTransform, localRotation) == 48
+            && offsetof(RectTransform, computedSize) == 52 && offsetof(RectTransform, localToCanvas) == 60
+            && sizeof(Affine2) == 24 && sizeof(RectTransform) == 96,
+        "a new RectTransform field: add it below if the layout reads it");
+    void AddRect(LayoutWords& out, const RectTransform& rt) { out.AddBytes(&rt, 84 / 4); }
 }
 
 void UISystem::ClearParts()
@@ -185,6 +220,11 @@ void UISystem::Install()
 {
     mCanvases.clear();
     mDrawList.clear();
+    mItemStates.clear();
+    mCaches.clear();
+    mDrawnCanvases.clear();
+    mDrawListStale = true;
+    mLayoutsRun = mLayoutsSkipped = 0;
     ClearParts();
     mPartsVersion = ~0ull;
     EventSystem::Instance().Reset();
@@ -212,9 +252,22 @@ void UISystem::SetScreenSize(int width, int height)
     Node::MarkSceneDirty();
 }
 
+void UISystem::ForgetLayout()
+{
+    mCaches.clear();
+    mDrawListStale = true;
+}
+
 void UISystem::UpdateLayout()
 {
     ++mLayoutPass;
+    // The caches point at nodes and parts, which stay while the scene's shape does.
+    uint64_t version = Engine::Instance().sceneVersion;
+    if (version != mCacheVersion) {
+        mCaches.clear();
+        mCacheVersion = version;
+        mDrawListStale = true;
+    }
     mCanvases.clear();
     // Canvases are found at any depth; a canvas inside another is just a node.
     auto find = [&](auto&& self, Node* node) -> void {
@@ -229,13 +282,114 @@ void UISystem::UpdateLayout()
     };
     find(find, Engine::Instance().Root());
     std::stable_sort(mCanvases.begin(), mCanvases.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* canvas : mCanvases) {
-        Node* node = canvas->GetNode();
-        auto& rt = node->Rect();
-        rt.computedSize = canvas->SizeFor(mScreenSize);
-        rt.localToCanvas = Affine2::Translate(rt.computedSize * rt.pivot);
-        rt.layoutPass = mLayoutPass;
-        LayoutChildren(node, mLayoutPass);
+    bool same = mCaches.size() == mCanvases.size();
+    for (size_t i = 0; same && i < mCanvases.size(); ++i)
+        same = mCaches[i].canvas == mCanvases[i];
+    if (!same) {
+        std::vector<CanvasCache> caches(mCanvases.size());
+        for (size_t i = 0; i < mCanvases.size(); ++i) {
+            auto it = std::find_if(mCaches.begin(), mCaches.end(), [&](const CanvasCache& c) { return c.canvas == mCanvases[i]; });
+            if (it != mCaches.end())
+                caches[i] = std::move(*it);
+            caches[i].canvas = mCanvases[i];
+        }
+        mCaches.swap(caches);
+    }
+    for (size_t i = 0; i < mCanvases.size(); ++i)
+        LayoutCanvas(mCanvases[i], mCaches[i]);
+}
+
+void UISystem::LayoutInputs(const CanvasCache& cache, LayoutWords& out) const
+{
+    out.AddValue(cache.canvas->SizeFor(mScreenSize));
+    for (size_t i = 0; i < cache.nodes.size() && !out.Differs(); ++i) {
+        const Node* node = cache.nodes[i];
+        const NodeUIParts* p = cache.parts[i];
+        // A node the layout passed over while inactive has nothing more to it.
+        out.Add(uint32_t(node->ActiveSelf()) | uint32_t(p != nullptr) << 1);
+        if (!node->ActiveSelf() || !p)
+            continue;
+        AddRect(out, node->Rect());
+        if (p->layout) {
+            out.Add(Flags(p->layout));
+            p->layout->AddLayoutInputs(out);
+        }
+        if (p->fitter) {
+            out.Add(Flags(p->fitter));
+            out.Add(uint32_t(p->fitter->horizontalFit) | uint32_t(p->fitter->verticalFit) << 8);
+        }
+        if (const LayoutElement* le = p->element) {
+            out.Add(Flags(le) | uint32_t(le->ignoreLayout) << 2);
+            float sizes[] = { le->minWidth, le->minHeight, le->preferredWidth, le->preferredHeight, le->flexibleWidth, le->flexibleHeight };
+            out.AddValue(sizes);
+        }
+        if (const Label* label = p->label) {
+            out.Add(Flags(label));
+            out.AddValue(label->TextVersion());
+        }
+        if (const Image* image = p->image) {
+            const auto& sprite = image->GetSprite();
+            out.Add(Flags(image) | uint32_t(sprite != nullptr) << 2);
+            out.AddValue(sprite ? sprite->NativeSize() : Vec2 {});
+        }
+    }
+}
+
+void UISystem::LayoutCanvas(Canvas* canvas, CanvasCache& cache)
+{
+    // The layout reads nothing but what LayoutInputs records, so with the
+    // same record after a layout that changed nothing in it, it would come
+    // out the same again.
+    bool wasValid = cache.valid;
+    if (wasValid) {
+        mWordsIO.Check(cache.inputs);
+        LayoutInputs(cache, mWordsIO);
+        if (cache.settled && mWordsIO.Same()) {
+            ++mLayoutsSkipped;
+            return;
+        }
+        // What this layout starts from, to tell whether it changes any of it.
+        mWordsIO.Write(cache.scratch);
+        LayoutInputs(cache, mWordsIO);
+    }
+    ++mLayoutsRun;
+    Node* node = canvas->GetNode();
+    auto& rt = node->Rect();
+    rt.computedSize = canvas->SizeFor(mScreenSize);
+    rt.localToCanvas = Affine2::Translate(rt.computedSize * rt.pivot);
+    rt.layoutPass = mLayoutPass;
+    cache.nodes.clear();
+    cache.parts.clear();
+    cache.ends.clear();
+    Visited visited { cache.nodes, cache.parts, cache.ends };
+    const NodeUIParts& parts = PartsOf(node);
+    visited.Add(node, &parts);
+    LayoutChildren(node, parts, mLayoutPass, visited);
+    cache.ends[0] = uint32_t(cache.nodes.size());
+    mWordsIO.Write(mWords);
+    LayoutInputs(cache, mWordsIO);
+    cache.settled = wasValid && mWords == cache.scratch;
+    if (!wasValid || mWords != cache.inputs)
+        cache.changed = true;
+    cache.inputs.swap(mWords);
+    cache.valid = true;
+}
+
+void UISystem::DrawInputs(const CanvasCache& cache, LayoutWords& out) const
+{
+    out.AddValue(CanvasToScreenMatrix(cache.canvas));
+    for (size_t i = 0; i < cache.nodes.size() && !out.Differs(); ++i) {
+        const NodeUIParts* p = cache.parts[i];
+        if (!p || !cache.nodes[i]->ActiveSelf())
+            continue;
+        for (const CanvasGroup* group : p->groups) {
+            out.Add(Flags(group) | uint32_t(group->ignoreParentGroups) << 2 | uint32_t(group->blocksRaycasts) << 3);
+            out.AddValue(group->Alpha());
+        }
+        for (const Graphic* g : p->graphics)
+            out.Add(Flags(g) | uint32_t(g->raycastTarget) << 2);
+        if (p->mask)
+            out.Add(Flags(p->mask));
     }
 }
 
@@ -251,17 +405,83 @@ Affine2 UISystem::CanvasToScreenMatrix(const Canvas* canvas) const
     return Affine2 { s, 0, 0, -s, 0, mScreenSize.y };
 }
 
+namespace {
+    uint64_t Signature(Graphic* g, const DrawItem& item)
+    {
+        Hasher h;
+        h.Add(g->VisualVersion());
+        h.Add(item.toScreen);
+        h.Add(item.tint);
+        h.Add(item.clip);
+        h.Add(g->TextureVersion());
+        return h.h;
+    }
+}
+
 void UISystem::BuildDrawList()
 {
+    // The draw list's shape (which graphics, in which order, where, clipped
+    // and faded how) follows from what each canvas's layout records hold and
+    // from the groups', graphics' and masks' flags; while none of that
+    // changed, only the items whose graphic changed are made again.
+    bool rebuild = mDrawListStale || mDrawnCanvases != mCanvases;
+    for (CanvasCache& cache : mCaches) {
+        mWordsIO.Check(cache.drawInputs);
+        DrawInputs(cache, mWordsIO);
+        if (!mWordsIO.Same()) {
+            mWordsIO.Write(cache.drawInputs);
+            DrawInputs(cache, mWordsIO);
+            cache.changed = true;
+        }
+        rebuild = rebuild || cache.changed;
+    }
+    if (rebuild) {
+        RebuildDrawList();
+        return;
+    }
+    for (size_t i = 0; i < mDrawList.size(); ++i) {
+        DrawItem& item = mDrawList[i];
+        Graphic* g = item.graphic;
+        ItemState& state = mItemStates[i];
+        if (!g || (g->VisualVersion() == state.visualVersion && g->TextureVersion() == state.textureVersion))
+            continue;
+        item.screenBounds = item.toScreen.ApplyBounds(g->LocalBounds());
+        item.tint = g->GetTint();
+        item.tint.a *= state.alpha;
+        item.signature = Signature(g, item);
+        state.visualVersion = g->VisualVersion();
+        state.textureVersion = g->TextureVersion();
+    }
+}
+
+void UISystem::RebuildDrawList()
+{
     mDrawList.clear();
+    mItemStates.clear();
     Rect screen { 0, 0, mScreenSize.x, mScreenSize.y };
-    for (Canvas* canvas : mCanvases) {
-        Affine2 toScreen = CanvasToScreenMatrix(canvas);
-        auto walk = [&](auto&& self, Node* node, Rect clip, float alpha, bool blocks) -> void {
-            if (!node->ActiveSelf())
-                return;
-            const NodeUIParts& parts = PartsOf(node);
-            for (CanvasGroup* group : parts.groups) {
+    struct Open {
+        uint32_t end;
+        Rect clip;
+        float alpha;
+        bool blocks;
+    };
+    std::vector<Open> open;
+    for (CanvasCache& cache : mCaches) {
+        Affine2 toScreen = CanvasToScreenMatrix(cache.canvas);
+        open.clear();
+        // The nodes in the order the layout visited them: each one's clip,
+        // alpha and raycast blocking come from the nearest open ancestor.
+        for (uint32_t i = 0; i < cache.nodes.size(); ++i) {
+            while (!open.empty() && open.back().end <= i)
+                open.pop_back();
+            Node* node = cache.nodes[i];
+            const NodeUIParts* p = cache.parts[i];
+            if (!p || !node->ActiveSelf())
+                continue;
+            Rect clip = open.empty() ? screen : open.back().clip;
+            float alpha = open.empty() ? 1.0f : open.back().alpha;
+            bool blocks = open.empty() ? true : open.back().blocks;
+            for (CanvasGroup* group : p->groups) {
                 if (!group->enabled || group->IsDestroyed())
                     continue;
                 if (group->ignoreParentGroups) {
@@ -273,7 +493,7 @@ void UISystem::BuildDrawList()
                 }
             }
             Affine2 m = toScreen * node->Rect().localToCanvas;
-            for (Graphic* g : parts.graphics) {
+            for (Graphic* g : p->graphics) {
                 if (!g->enabled || g->IsDestroyed())
                     continue;
                 DrawItem item;
@@ -284,25 +504,22 @@ void UISystem::BuildDrawList()
                 item.tint = g->GetTint();
                 item.tint.a *= alpha;
                 item.raycast = g->raycastTarget && blocks;
-                Hasher h;
-                h.Add(g->VisualVersion());
-                h.Add(m);
-                h.Add(item.tint);
-                h.Add(clip);
-                h.Add(g->TextureVersion());
-                item.signature = h.h;
+                item.signature = Signature(g, item);
                 mDrawList.push_back(item);
+                mItemStates.push_back({ g->VisualVersion(), g->TextureVersion(), alpha });
             }
-            if (Enabled(parts.mask)) {
+            if (Enabled(p->mask)) {
                 auto& rt = node->Rect();
                 Rect local { -rt.pivot.x * rt.computedSize.x, -rt.pivot.y * rt.computedSize.y, rt.computedSize.x, rt.computedSize.y };
                 clip = clip.Intersect(m.ApplyBounds(local));
             }
-            for (auto& child : node->Children())
-                self(self, child.get(), clip, alpha, blocks);
-        };
-        walk(walk, canvas->GetNode(), screen, 1.0f, true);
+            if (cache.ends[i] > i + 1)
+                open.push_back({ cache.ends[i], clip, alpha, blocks });
+        }
+        cache.changed = false;
     }
+    mDrawnCanvases = mCanvases;
+    mDrawListStale = false;
 }
 
 void UISystem::RenderFrame()
@@ -328,6 +545,7 @@ void UISystem::RemoveOutput(int handle)
 
 void UISystem::ForgetGraphic(Graphic* graphic)
 {
+    mDrawListStale = true;
     for (auto& item : mDrawList)
         if (item.graphic == graphic) {
             item.graphic = nullptr;

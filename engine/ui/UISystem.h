@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/ui/LayoutGroup.h"
 
 namespace engine {
 
@@ -101,11 +102,45 @@ public:
     uint64_t LayoutPass() const { return mLayoutPass; }
     // The node's UI components (kept while the scene's shape is unchanged).
     const NodeUIParts& PartsOf(const Node* node);
+    // Forgets what the last layout and draw list were made from: the next
+    // frame lays out every canvas and builds the whole draw list again.
+    void ForgetLayout();
+    // Layouts run and skipped since Install (a canvas each), for tests and benchmarks.
+    uint64_t CanvasLayoutsRun() const { return mLayoutsRun; }
+    uint64_t CanvasLayoutsSkipped() const { return mLayoutsSkipped; }
 
 private:
+    // What one canvas's last layout and draw list were made from. `nodes`
+    // holds the canvas's node and every node the layout visited, in the
+    // order it visited them (an inactive node stands for itself alone);
+    // valid while the scene version is unchanged. `inputs` are the words
+    // everything the layout reads came to after it ran; a canvas whose
+    // words still match, and whose last layout changed nothing it reads
+    // (`settled`), lays out to the same result, so its layout is skipped.
+    struct CanvasCache {
+        Canvas* canvas = nullptr;
+        std::vector<Node*> nodes;
+        std::vector<const NodeUIParts*> parts;
+        std::vector<uint32_t> ends; // index past each node's subtree
+        std::vector<uint32_t> inputs, scratch;
+        std::vector<uint32_t> drawInputs; // what the draw list adds: groups, graphics' flags, masks, the screen matrix
+        bool valid = false;
+        bool settled = false;
+        bool changed = true; // its draw list items must be built again
+    };
+    // A kept draw item's graphic state, to refresh just the items whose graphic changed.
+    struct ItemState {
+        uint64_t visualVersion = 0;
+        uint64_t textureVersion = 0;
+        float alpha = 1;
+    };
     UISystem() = default;
     void RenderFrame();
     void BuildDrawList();
+    void RebuildDrawList();
+    void LayoutCanvas(Canvas* canvas, CanvasCache& cache);
+    void LayoutInputs(const CanvasCache& cache, LayoutWords& out) const;
+    void DrawInputs(const CanvasCache& cache, LayoutWords& out) const;
     Canvas* CanvasOf(const Node* node) const;
     Affine2 CanvasToScreenMatrix(const Canvas* canvas) const;
 
@@ -125,6 +160,14 @@ private:
     Vec2 mScreenSize { 1920, 1080 };
     std::vector<Canvas*> mCanvases;
     std::vector<DrawItem> mDrawList;
+    std::vector<ItemState> mItemStates; // beside mDrawList
+    std::vector<CanvasCache> mCaches;    // beside mCanvases
+    std::vector<Canvas*> mDrawnCanvases; // the canvases mDrawList was built from
+    uint64_t mCacheVersion = ~0ull;
+    bool mDrawListStale = true;
+    std::vector<uint32_t> mWords; // spare words for a layout's record
+    LayoutWords mWordsIO;
+    uint64_t mLayoutsRun = 0, mLayoutsSkipped = 0;
     struct Output {
         int handle;
         std::function<void(const std::vector<DrawItem>&)> fn;
