@@ -200,22 +200,70 @@ bool AudioMixer::MixVoice(Voice& voice, float gain, float* out, int frames) cons
     return voice.loop || voice.position < end;
 }
 
+bool AudioMixer::SkipVoice(Voice& voice, int frames) const
+{
+    const auto& s = *voice.samples;
+    const int64_t n = s.Frames();
+    if (n <= 0 || s.frequency <= 0)
+        return false;
+    // Where MixVoice would have left it, without reading a sample: the step
+    // and the end are the same, so the voice carries on from the same place
+    // once it is heard again.
+    const double step = static_cast<double>(s.frequency) / mOutputRate;
+    const double end = static_cast<double>(n) - 1e-7;
+    if (voice.position >= end && !voice.loop)
+        return false;
+    voice.position += step * frames;
+    if (voice.position >= end) {
+        if (!voice.loop)
+            return false;
+        voice.position = std::fmod(voice.position, static_cast<double>(n));
+    }
+    return true;
+}
+
 void AudioMixer::Mix(float* out, int frames)
 {
     if (frames <= 0)
         return;
     std::memset(out, 0, sizeof(float) * static_cast<size_t>(frames) * kOutputChannels);
     std::lock_guard lock(mMutex);
+    // A voice that cannot be heard (its source or the master at volume 0, a
+    // one-shot scaled to nothing) only moves on; when nothing was heard the
+    // silence is the whole output.
+    bool heard = false;
+    auto play = [&](Voice& voice, float gain) {
+        if (!(gain > 0))
+            return SkipVoice(voice, frames);
+        heard = true;
+        return MixVoice(voice, gain, out, frames);
+    };
     for (auto& [id, s] : mSources) {
         if (s.paused)
             continue;
         float gain = s.volume * mMasterVolume;
-        if (s.main && !MixVoice(*s.main, gain, out, frames))
+        if (s.main && !play(*s.main, gain))
             s.main.reset();
-        std::erase_if(s.oneShots, [&](Voice& v) { return !MixVoice(v, gain * v.scale, out, frames); });
+        std::erase_if(s.oneShots, [&](Voice& v) { return !play(v, gain * v.scale); });
     }
+    if (!heard)
+        return;
     for (int i = 0; i < frames * kOutputChannels; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void AudioMixer::Advance(int frames)
+{
+    if (frames <= 0)
+        return;
+    std::lock_guard lock(mMutex);
+    for (auto& [id, s] : mSources) {
+        if (s.paused)
+            continue;
+        if (s.main && !SkipVoice(*s.main, frames))
+            s.main.reset();
+        std::erase_if(s.oneShots, [&](Voice& v) { return !SkipVoice(v, frames); });
+    }
 }
 
 int AudioMixer::OutputRate() const
@@ -246,6 +294,7 @@ float AudioMixer::MasterVolume() const
 void AudioMixer::SetDevice(std::unique_ptr<AudioDevice> device)
 {
     std::lock_guard lock(mDeviceMutex);
+    mChosenWithoutBackend = false;
     if (mDevice)
         mDevice->Close();
     mDevice = std::move(device);
@@ -259,14 +308,19 @@ void AudioMixer::SetDevice(std::unique_ptr<AudioDevice> device)
 AudioDevice& AudioMixer::Device()
 {
     std::lock_guard lock(mDeviceMutex);
-    if (!mDevice) {
+    Backend* backend = Engine::Instance().GetBackend();
+    // Sources made while the scene is built, before the frame loop has a
+    // backend, get the null device for the while; the choice is made again
+    // once the backend is known, or a window would never be heard. The
+    // voices live in the mixer, so they carry on where they are.
+    if (!mDevice || (mChosenWithoutBackend && backend)) {
         const char* forced = std::getenv("DS_AUDIO");
-        Backend* backend = Engine::Instance().GetBackend();
         bool headless = !backend || backend->IsHeadless() || (forced && std::strcmp(forced, "null") == 0);
         if (headless)
             SetDevice(std::make_unique<NullAudioDevice>());
         else
             SetDevice(std::make_unique<SdlAudioDevice>());
+        mChosenWithoutBackend = !backend;
     }
     return *mDevice;
 }

@@ -48,6 +48,9 @@ public:
     // Mixes `frames` stereo frames into `out` (overwritten) at the output rate.
     // Called by the device, from any thread.
     void Mix(float* out, int frames);
+    // Moves every playing voice on by `frames` output frames as Mix would,
+    // for a device that throws the output away.
+    void Advance(int frames);
 
     int OutputRate() const;
     void SetOutputRate(int rate);
@@ -81,6 +84,9 @@ private:
     };
     // Adds the voice into `out`; false once it has played to its end.
     bool MixVoice(Voice& voice, float gain, float* out, int frames) const;
+    // Moves the voice on by `frames` output frames as MixVoice would, adding
+    // nothing; false once it has played to its end.
+    bool SkipVoice(Voice& voice, int frames) const;
     SourceState* Find(SourceId id);
     const SourceState* Find(SourceId id) const;
 
@@ -92,6 +98,8 @@ private:
 
     std::recursive_mutex mDeviceMutex; // guards mDevice; taken before mMutex, never after it
     std::unique_ptr<AudioDevice> mDevice;
+    // The device was opened before the engine had a backend.
+    bool mChosenWithoutBackend = false;
 };
 
 } // namespace engine

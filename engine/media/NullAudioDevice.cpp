@@ -42,10 +42,14 @@ void NullAudioDevice::AdvanceTo(double seconds)
     constexpr int64_t kChunk = 1024;
     while (mMixedFrames < target) {
         int frames = static_cast<int>(std::min(kChunk, target - mMixedFrames));
-        mScratch.resize(static_cast<size_t>(frames) * AudioMixer::kOutputChannels);
-        mMixer->Mix(mScratch.data(), frames);
-        if (mCapture)
+        if (mCapture) {
+            mScratch.resize(static_cast<size_t>(frames) * AudioMixer::kOutputChannels);
+            mMixer->Mix(mScratch.data(), frames);
             mCaptured.insert(mCaptured.end(), mScratch.begin(), mScratch.end());
+        } else {
+            // Nobody hears this device: the voices only move on in time.
+            mMixer->Advance(frames);
+        }
         mMixedFrames += frames;
     }
 }

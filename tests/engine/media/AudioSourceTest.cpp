@@ -267,3 +267,79 @@ TEST_F(AudioSourceTest, IgnoresUnsafeValues)
     RunFrames(1);
     EXPECT_FALSE(s->IsPlaying());
 }
+
+// Silence costs nothing in the mixer, but a silenced voice must still move
+// on in time: heard again, it goes on exactly where it would have been had
+// it played aloud all along (no gap, no jump back, so no click), and one that
+// ended while silent is gone.
+TEST(AudioMixerSilenceTest, ASilencedVoiceMovesOnAndIsHeardAgainWhereItWouldBe)
+{
+    enum class eSilence { SourceVolume, MasterVolume };
+    enum class eVoice { Main, OneShot };
+    struct Case {
+        const char* what;
+        eVoice voice;
+        bool loop;
+        int clipRate;
+        eSilence silence;
+        int silentFrames, heardFrames;
+    };
+    // A 1000-frame clip; the output is mixed at 48000 in the device's pieces.
+    for (const auto& c : std::initializer_list<Case> {
+             { "a loop at the output's rate", eVoice::Main, true, 48000, eSilence::SourceVolume, 700, 900 },
+             { "a loop resampled, silenced by the master volume", eVoice::Main, true, 44100, eSilence::MasterVolume, 1700, 600 },
+             { "a clip heard again before its end", eVoice::Main, false, 48000, eSilence::SourceVolume, 500, 700 },
+             { "a clip that ends while silent", eVoice::Main, false, 22050, eSilence::MasterVolume, 2500, 300 },
+             { "a one-shot", eVoice::OneShot, false, 44100, eSilence::SourceVolume, 600, 600 },
+         }) {
+        SCOPED_TRACE(c.what);
+        auto samples = std::make_shared<AudioClip::SampleData>();
+        samples->channels = 2;
+        samples->frequency = c.clipRate;
+        for (int i = 0; i < 1000; ++i)
+            for (float v : { 0.5f * std::sin(i * 0.05f), 0.4f * std::cos(i * 0.031f) })
+                samples->data.push_back(v);
+        auto mixAll = [&](bool silenced) {
+            AudioMixer mixer;
+            mixer.SetOutputRate(48000);
+            auto id = mixer.AddSource();
+            if (c.voice == eVoice::Main)
+                mixer.PlayMain(id, samples, c.loop);
+            else
+                mixer.PlayOneShot(id, samples, 1);
+            auto quiet = [&](bool on) {
+                if (c.silence == eSilence::SourceVolume)
+                    mixer.SetVolume(id, on ? 0 : 1);
+                else
+                    mixer.SetMasterVolume(on ? 0 : 1);
+            };
+            std::vector<float> out;
+            auto mix = [&](int frames) {
+                for (int done = 0; done < frames;) {
+                    int piece = std::min(256, frames - done);
+                    std::vector<float> buffer(2 * piece, 7.0f);
+                    mixer.Mix(buffer.data(), piece);
+                    out.insert(out.end(), buffer.begin(), buffer.end());
+                    done += piece;
+                }
+            };
+            quiet(silenced);
+            mix(c.silentFrames);
+            quiet(false);
+            mix(c.heardFrames);
+            bool playing = c.voice == eVoice::Main ? mixer.HasMain(id) : mixer.OneShotCount(id) > 0;
+            return std::pair { out, playing };
+        };
+        auto [heard, heardPlaying] = mixAll(false);
+        auto [silenced, silencedPlaying] = mixAll(true);
+        ASSERT_EQ(heard.size(), silenced.size());
+        const size_t silentValues = 2 * size_t(c.silentFrames);
+        EXPECT_TRUE(std::all_of(silenced.begin(), silenced.begin() + silentValues, [](float v) { return v == 0; }))
+            << "silence is written as silence";
+        float worst = 0;
+        for (size_t i = silentValues; i < heard.size(); ++i)
+            worst = std::max(worst, std::abs(heard[i] - silenced[i]));
+        EXPECT_LT(worst, 1e-5f) << "heard again where it would have been";
+        EXPECT_EQ(silencedPlaying, heardPlaying);
+    }
+}
