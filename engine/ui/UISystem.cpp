@@ -74,11 +74,26 @@ namespace {
     struct Visited {
         std::vector<Node*>& nodes;
         std::vector<const NodeUIParts*>& parts;
+        std::vector<NodeLayoutRefs>& refs;
         std::vector<uint32_t>& ends;
-        size_t Add(Node* node, const NodeUIParts* p)
+        // `sized`: a layout asks how big the node wants to be (it has a
+        // fitter, or its parent has a layout group); only then do its label,
+        // image and layout element feed the layout.
+        size_t Add(Node* node, const NodeUIParts* p, bool sized)
         {
             nodes.push_back(node);
             parts.push_back(p);
+            NodeLayoutRefs r;
+            if (p) {
+                r.layout = p->layout;
+                r.fitter = p->fitter;
+                if (sized || p->fitter) {
+                    r.element = p->element;
+                    r.label = p->label;
+                    r.image = p->image;
+                }
+            }
+            refs.push_back(r);
             ends.push_back(uint32_t(nodes.size()));
             return nodes.size() - 1;
         }
@@ -92,11 +107,11 @@ namespace {
         for (auto& owned : node->Children()) {
             Node* child = owned.get();
             if (!child->ActiveSelf()) {
-                visited.Add(child, nullptr);
+                visited.Add(child, nullptr, false);
                 continue;
             }
             const NodeUIParts& childParts = UISystem::Instance().PartsOf(child);
-            size_t at = visited.Add(child, &childParts);
+            size_t at = visited.Add(child, &childParts, parts.layout != nullptr);
             ApplyFitter(child, childParts, prt.computedSize);
             auto& rt = child->Rect();
             rt.computedSize = rt.SizeIn(prt.computedSize);
@@ -304,30 +319,31 @@ void UISystem::LayoutInputs(const CanvasCache& cache, LayoutWords& out) const
     out.AddValue(cache.canvas->SizeFor(mScreenSize));
     for (size_t i = 0; i < cache.nodes.size() && !out.Differs(); ++i) {
         const Node* node = cache.nodes[i];
-        const NodeUIParts* p = cache.parts[i];
+        const NodeLayoutRefs& r = cache.refs[i];
+        bool recorded = cache.parts[i] != nullptr;
         // A node the layout passed over while inactive has nothing more to it.
-        out.Add(uint32_t(node->ActiveSelf()) | uint32_t(p != nullptr) << 1);
-        if (!node->ActiveSelf() || !p)
+        out.Add(uint32_t(node->ActiveSelf()) | uint32_t(recorded) << 1);
+        if (!node->ActiveSelf() || !recorded)
             continue;
         AddRect(out, node->Rect());
-        if (p->layout) {
-            out.Add(Flags(p->layout));
-            p->layout->AddLayoutInputs(out);
+        if (r.layout) {
+            out.Add(Flags(r.layout));
+            r.layout->AddLayoutInputs(out);
         }
-        if (p->fitter) {
-            out.Add(Flags(p->fitter));
-            out.Add(uint32_t(p->fitter->horizontalFit) | uint32_t(p->fitter->verticalFit) << 8);
+        if (r.fitter) {
+            out.Add(Flags(r.fitter));
+            out.Add(uint32_t(r.fitter->horizontalFit) | uint32_t(r.fitter->verticalFit) << 8);
         }
-        if (const LayoutElement* le = p->element) {
+        if (const LayoutElement* le = r.element) {
             out.Add(Flags(le) | uint32_t(le->ignoreLayout) << 2);
             float sizes[] = { le->minWidth, le->minHeight, le->preferredWidth, le->preferredHeight, le->flexibleWidth, le->flexibleHeight };
             out.AddValue(sizes);
         }
-        if (const Label* label = p->label) {
+        if (const Label* label = r.label) {
             out.Add(Flags(label));
             out.AddValue(label->TextVersion());
         }
-        if (const Image* image = p->image) {
+        if (const Image* image = r.image) {
             const auto& sprite = image->GetSprite();
             out.Add(Flags(image) | uint32_t(sprite != nullptr) << 2);
             out.AddValue(sprite ? sprite->NativeSize() : Vec2 {});
@@ -360,10 +376,11 @@ void UISystem::LayoutCanvas(Canvas* canvas, CanvasCache& cache)
     rt.layoutPass = mLayoutPass;
     cache.nodes.clear();
     cache.parts.clear();
+    cache.refs.clear();
     cache.ends.clear();
-    Visited visited { cache.nodes, cache.parts, cache.ends };
+    Visited visited { cache.nodes, cache.parts, cache.refs, cache.ends };
     const NodeUIParts& parts = PartsOf(node);
-    visited.Add(node, &parts);
+    visited.Add(node, &parts, false);
     LayoutChildren(node, parts, mLayoutPass, visited);
     cache.ends[0] = uint32_t(cache.nodes.size());
     mWordsIO.Write(mWords);

@@ -35,6 +35,16 @@ struct NodeUIParts {
     Image* image = nullptr;
 };
 
+// The parts of a node whose fields its layout reads (its label, image
+// and layout element only when a layout asks the node's size).
+struct NodeLayoutRefs {
+    const LayoutGroup* layout = nullptr;
+    const ContentSizeFitter* fitter = nullptr;
+    const LayoutElement* element = nullptr;
+    const Label* label = nullptr;
+    const Image* image = nullptr;
+};
+
 // One graphic as it will be drawn this frame, in draw order.
 struct DrawItem {
     Graphic* graphic = nullptr;
@@ -121,6 +131,7 @@ private:
         Canvas* canvas = nullptr;
         std::vector<Node*> nodes;
         std::vector<const NodeUIParts*> parts;
+        std::vector<NodeLayoutRefs> refs;
         std::vector<uint32_t> ends; // index past each node's subtree
         std::vector<uint32_t> inputs, scratch;
         std::vector<uint32_t> drawInputs; // what the draw list adds: groups, graphics' flags, masks, the screen matrix
