@@ -10,6 +10,9 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define DS_RASTER_SSE2 1
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
 #endif
 
 namespace engine {
@@ -315,7 +318,13 @@ namespace {
         const int32_t ds = int32_t(span.ds), dt = int32_t(span.dt);
         const uint8_t* texels = span.texels;
         const int pitch = span.pitch;
-        auto finish = [&](__m128i v, uint32_t* out) { Put4(out, Prepare4(v, swapRB, span.modulate, colorWide)); };
+        const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+        auto finish = [&](__m128i v, uint32_t* out) {
+            // Clear texels stay clear whatever the colour: nothing to reorder or blend.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, alphaMask), _mm_setzero_si128())) == 0xFFFF)
+                return;
+            Put4(out, Prepare4(v, swapRB, span.modulate, colorWide));
+        };
         int i = 0;
         if (dt == 0) {
             const uint32_t* row = reinterpret_cast<const uint32_t*>(texels + int64_t(t >> 16) * pitch);
@@ -456,6 +465,113 @@ namespace {
         }
         return lo < hi;
     }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define DS_RASTER_AVX2 1
+    // The same sums eight pixels at a time, for processors with AVX2 (chosen
+    // at run time). Each 128-bit half holds four pixels as the SSE2 loops do.
+#define DS_AVX2 __attribute__((target("avx2")))
+    DS_AVX2 inline __m256i Div255x16(__m256i x)
+    {
+        x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+        return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+    }
+    DS_AVX2 inline __m256i BlendWide16(__m256i src, __m256i dst)
+    {
+        const __m256i alpha255 = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+        const __m256i rgb = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+        __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src, 0xFF), 0xFF);
+        __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+        __m256i s = _mm256_or_si256(_mm256_and_si256(src, rgb), alpha255);
+        return Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(dst, ia)));
+    }
+    // Eight prepared texels over eight surface pixels.
+    DS_AVX2 inline void Put8(uint32_t* dst, __m256i v)
+    {
+        const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+        __m256i a = _mm256_and_si256(v, alphaMask);
+        if (uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alphaMask))) == 0xFFFFFFFFu) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v);
+            return;
+        }
+        if (uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, _mm256_setzero_si256()))) == 0xFFFFFFFFu)
+            return;
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+        __m256i lo = BlendWide16(_mm256_unpacklo_epi8(v, zero), _mm256_unpacklo_epi8(d, zero));
+        __m256i hi = BlendWide16(_mm256_unpackhi_epi8(v, zero), _mm256_unpackhi_epi8(d, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_packus_epi16(lo, hi));
+    }
+    DS_AVX2 inline __m256i Prepare8(__m256i v, bool swapRB, bool modulate, __m256i colorWide)
+    {
+        if (swapRB) {
+            const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13,
+                12, 15);
+            v = _mm256_shuffle_epi8(v, order);
+        }
+        if (modulate) {
+            const __m256i zero = _mm256_setzero_si256();
+            __m256i lo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), colorWide));
+            __m256i hi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), colorWide));
+            v = _mm256_packus_epi16(lo, hi);
+        }
+        return v;
+    }
+    DS_AVX2 inline bool AllClear8(__m256i v)
+    {
+        return _mm256_testz_si256(v, _mm256_set1_epi32(int(0xFF000000u))) != 0;
+    }
+    // TexturedSpan eight pixels at a time; the last few (under eight) by TexturedSpan.
+    DS_AVX2 void TexturedSpanWide(uint32_t* dst, int count, const SoftwareRaster::Span& span, bool swapRB)
+    {
+        const __m256i colorWide = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(span.color)), _mm256_setzero_si256());
+        const int32_t s = int32_t(span.s), t = int32_t(span.t);
+        const int32_t ds = int32_t(span.ds), dt = int32_t(span.dt);
+        const bool modulate = span.modulate;
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        __m256i sv = _mm256_add_epi32(_mm256_set1_epi32(s), _mm256_mullo_epi32(lane, _mm256_set1_epi32(ds)));
+        const __m256i step = _mm256_set1_epi32(8 * ds);
+        int i = 0;
+        if (dt == 0) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(span.texels + int64_t(t >> 16) * span.pitch);
+            if (ds == 65536) {
+                const uint32_t* from = row + (s >> 16);
+                for (; i + 8 <= count; i += 8) {
+                    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+                    if (!AllClear8(v))
+                        Put8(dst + i, Prepare8(v, swapRB, modulate, colorWide));
+                }
+            } else {
+                for (; i + 8 <= count; i += 8) {
+                    __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), _mm256_srai_epi32(sv, 16), 4);
+                    sv = _mm256_add_epi32(sv, step);
+                    if (!AllClear8(v))
+                        Put8(dst + i, Prepare8(v, swapRB, modulate, colorWide));
+                }
+            }
+        } else if (span.pitch % 4 == 0 && int64_t(span.height) * (span.pitch / 4) < (int64_t(1) << 31)) {
+            // Texel index (t >> 16) · (pitch / 4) + (s >> 16), in 32 bits.
+            __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(t), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dt)));
+            const __m256i tstep = _mm256_set1_epi32(8 * dt), stride = _mm256_set1_epi32(span.pitch / 4);
+            const int* base = reinterpret_cast<const int*>(span.texels);
+            for (; i + 8 <= count; i += 8) {
+                __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(tv, 16), stride), _mm256_srai_epi32(sv, 16));
+                __m256i v = _mm256_i32gather_epi32(base, index, 4);
+                sv = _mm256_add_epi32(sv, step);
+                tv = _mm256_add_epi32(tv, tstep);
+                if (!AllClear8(v))
+                    Put8(dst + i, Prepare8(v, swapRB, modulate, colorWide));
+            }
+        }
+        if (i < count) {
+            SoftwareRaster::Span rest = span;
+            rest.s = span.s + int64_t(i) * span.ds;
+            rest.t = span.t + int64_t(i) * span.dt;
+            TexturedSpan(dst + i, count - i, rest, swapRB);
+        }
+    }
+#undef DS_AVX2
+#endif
 #endif
 }
 
@@ -478,7 +594,23 @@ SoftwareRaster::SoftwareRaster(SDL_Surface* surface, eRasterPath path)
     , mSwapRB(Supports(surface) && BlueFirst(surface->format->format))
     , mPath(path)
 {
+#ifdef DS_RASTER_AVX2
+    mWide = path == eRasterPath::Fast && WideLoops();
+#endif
     ResetClip();
+}
+
+bool SoftwareRaster::WideLoops()
+{
+#ifdef DS_RASTER_AVX2
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide;
+#else
+    return false;
+#endif
 }
 
 void SoftwareRaster::SetClip(RasterRect clip)
@@ -549,9 +681,10 @@ void SoftwareRaster::DrawSpan(uint32_t* dst, int count, const Span& span) const
     if (count <= 0)
         return;
 #ifdef DS_RASTER_SSE2
-    if (mPath == eRasterPath::Fast && span.shaded && ShadedSpan(dst, count, span, mSwapRB))
+    const bool fast = mPath != eRasterPath::Reference;
+    if (fast && span.shaded && ShadedSpan(dst, count, span, mSwapRB))
         return;
-    if (mPath == eRasterPath::Fast && !span.shaded) {
+    if (fast && !span.shaded) {
         if (!span.texels) {
             FillSpan(dst, count, span.color);
             return;
@@ -573,7 +706,12 @@ void SoftwareRaster::DrawSpan(uint32_t* dst, int count, const Span& span) const
                 Span middle = span;
                 middle.s = span.s + int64_t(lo) * span.ds;
                 middle.t = span.t + int64_t(lo) * span.dt;
-                TexturedSpan(dst + lo, hi - lo, middle, mSwapRB);
+#ifdef DS_RASTER_AVX2
+                if (mWide)
+                    TexturedSpanWide(dst + lo, hi - lo, middle, mSwapRB);
+                else
+#endif
+                    TexturedSpan(dst + lo, hi - lo, middle, mSwapRB);
                 if (hi < count) {
                     Span rest = span;
                     rest.s = span.s + int64_t(hi) * span.ds;
@@ -688,11 +826,57 @@ void SoftwareRaster::DrawTriangle(const RasterPicture* picture, const RasterVert
     const bool shadedDown = span.shaded && (cdx[0] | cdx[1] | cdx[2] | cdx[3]) == 0;
     if (shadedDown)
         span.shaded = false;
+    // Each edge bounds a row's pixels where K·px + M >= 0, M growing by
+    // B·kSub a row: a left bound ceil(−M / K) when K > 0, a right bound
+    // floor(M / −K) when K < 0. The fast path steps each bound down the rows
+    // exactly (quotient and remainder); the reference divides every row.
+    struct Bound {
+        int64_t q, r, Q, dq, dr; // q = ceil(P / Q), P = q·Q − r, 0 <= r < Q; P steps by dq·Q + dr
+        int64_t M, dM;           // for an edge along the row (K = 0): inside while M >= 0
+        int kind;                // 1 left, −1 right, 0 along the row
+    } bounds[3];
+    const bool stepBounds = mPath != eRasterPath::Reference;
+    for (int k = 0; k < 3; ++k) {
+        const Edge& e = edges[k];
+        Bound& b = bounds[k];
+        int64_t K = e.A * kSub, M = e.A * kHalf + e.B * (py0 * kSub + kHalf) + e.C;
+        b.kind = K > 0 ? 1 : K < 0 ? -1 : 0;
+        b.M = M;
+        b.dM = e.B * kSub;
+        if (b.kind == 0)
+            continue;
+        // Both bounds as ceil(P / Q) with P = −M: a right bound is its negation.
+        b.Q = K > 0 ? K : -K;
+        int64_t P = -M, D = -b.dM;
+        b.q = CeilDiv(P, b.Q);
+        b.r = b.q * b.Q - P;
+        b.dq = FloorDiv(D, b.Q);
+        b.dr = D - b.dq * b.Q;
+    }
     for (int64_t py = py0; py <= py1; ++py) {
         int64_t yc = py * kSub + kHalf;
         int64_t left = px0, right = px1;
-        for (const Edge& e : edges) {
-            // Inside where K·px + M >= 0.
+        for (int k = 0; k < 3; ++k) {
+            Bound& b = bounds[k];
+            if (stepBounds) {
+                if (b.kind > 0)
+                    left = std::max(left, b.q);
+                else if (b.kind < 0)
+                    right = std::min(right, -b.q);
+                else if (b.M < 0)
+                    right = left - 1;
+                // On to the next row.
+                b.M += b.dM;
+                if (b.kind != 0) {
+                    // Without a branch: `wrap` is −1 when the remainder went below 0.
+                    b.r -= b.dr;
+                    const int64_t wrap = b.r >> 63;
+                    b.r += b.Q & wrap;
+                    b.q += b.dq - wrap;
+                }
+                continue;
+            }
+            const Edge& e = edges[k];
             int64_t K = e.A * kSub, M = e.A * kHalf + e.B * yc + e.C;
             if (K > 0)
                 left = std::max(left, QuickCeilDiv(-M, K));

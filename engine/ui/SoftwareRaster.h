@@ -31,9 +31,10 @@ struct RasterRect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// Which pixel loops draw: the SSE2 ones, or the plain ones they must match bit
-// for bit (kept as the reference the fast ones are tested against).
-enum class eRasterPath { Fast, Reference };
+// Which pixel loops draw: the widest the processor runs (AVX2 where it has
+// it, else SSE2), the SSE2 ones alone, or the plain ones they must all match
+// bit for bit (kept as the reference the fast ones are tested against).
+enum class eRasterPath { Fast, Sse2, Reference };
 
 // Draws indexed triangle lists straight into a 32-bit surface (RGBA32 or
 // ARGB8888), for the software drawing target: a pixel belongs to a triangle
@@ -48,6 +49,8 @@ class SoftwareRaster {
 public:
     // True for the surface formats the raster draws into.
     static bool Supports(const SDL_Surface* surface);
+    // True when the fast path runs the AVX2 loops on this processor.
+    static bool WideLoops();
     explicit SoftwareRaster(SDL_Surface* surface, eRasterPath path = eRasterPath::Fast);
 
     // Where drawing may go: `clip` within the surface.
@@ -78,6 +81,7 @@ private:
     int mWidth, mHeight;
     bool mSwapRB; // the surface keeps blue first (ARGB8888 in memory)
     eRasterPath mPath;
+    bool mWide = false; // the AVX2 loops
     int mClipX0 = 0, mClipY0 = 0, mClipX1 = 0, mClipY1 = 0;
 };
 

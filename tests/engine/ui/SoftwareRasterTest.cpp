@@ -101,7 +101,9 @@ bool Inside(const std::vector<Vec2>& polygon, Vec2 p, float margin)
     return true;
 }
 
-const char* PathName(eRasterPath p) { return p == eRasterPath::Fast ? "fast" : "reference"; }
+// The fast loops (AVX2 where this processor has it), the SSE2 ones alone, the plain ones.
+const eRasterPath kPaths[] = { eRasterPath::Fast, eRasterPath::Sse2, eRasterPath::Reference };
+const char* PathName(eRasterPath p) { return p == eRasterPath::Fast ? "fast" : p == eRasterPath::Sse2 ? "SSE2" : "reference"; }
 
 } // namespace
 
@@ -161,7 +163,7 @@ TEST(SoftwareRasterTest, SharedEdgesAreDrawnOnce)
         { "quads side by side at half pixels", pair, { 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7 },
             { { 10.5f, 8.25f }, { 50.5f, 8.25f }, { 50.5f, 40.75f }, { 10.5f, 40.75f } } },
     };
-    for (eRasterPath path : { eRasterPath::Fast, eRasterPath::Reference })
+    for (eRasterPath path : kPaths)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", " + PathName(path));
             Canvas canvas(64, 48, kRgba);
@@ -215,7 +217,7 @@ TEST(SoftwareRasterTest, ClipsAtEverySideAndMatchesTheWholeDrawing)
              { "outside", { 70, 0, 10, 10 } },
          })
         for (uint32_t format : { kRgba, kArgb })
-            for (eRasterPath path : { eRasterPath::Fast, eRasterPath::Reference }) {
+            for (eRasterPath path : kPaths) {
                 SCOPED_TRACE(std::string(c.name) + ", " + PathName(path) + (format == kArgb ? ", ARGB" : ", RGBA"));
                 Canvas whole(64, 60, format, { 10, 20, 30, 255 }), part(64, 60, format, { 10, 20, 30, 255 });
                 SoftwareRaster(whole.surface, path).DrawTriangles(&picture.view, mesh, indices);
@@ -260,7 +262,7 @@ TEST(SoftwareRasterTest, DegenerateAndFarTrianglesDrawNothingOutsideTheClip)
              { "huge, over everything", { { { -1e30f, -1e30f }, c, {} }, { { 1e30f, -1e30f }, c, {} }, { { 0, 1e30f }, c, {} } }, { 0, 1, 2 }, true },
              { "huge upright quad", Quad({ -1e12f, -1e12f }, { 1e12f, 1e12f }, c), { 0, 1, 2, 0, 2, 3 }, true },
          })
-        for (eRasterPath path : { eRasterPath::Fast, eRasterPath::Reference }) {
+        for (eRasterPath path : kPaths) {
             SCOPED_TRACE(std::string(k.name) + ", " + PathName(path));
             Canvas canvas(48, 40, kArgb);
             SoftwareRaster raster(canvas.surface, path);
@@ -301,7 +303,7 @@ TEST(SoftwareRasterTest, TextureEdgesAreNeverReadOutOfBounds)
              { "turned, past the edges", Rotated(Quad({ 6, 6 }, { 30, 26 }, white, { -0.5f, -0.5f }, { 1.5f, 1.5f }), 71, { 18, 16 }) },
              { "one texel column", Quad({ 2, 2 }, { 33, 29 }, white, { 1, 0 }, { 1, 1 }) },
          })
-        for (eRasterPath path : { eRasterPath::Fast, eRasterPath::Reference }) {
+        for (eRasterPath path : kPaths) {
             SCOPED_TRACE(std::string(c.name) + ", " + PathName(path));
             Canvas canvas(36, 32, kRgba);
             SoftwareRaster(canvas.surface, path).DrawTriangles(&picture.view, c.vertices, std::vector<int> { 0, 1, 2, 0, 2, 3 });
@@ -343,7 +345,7 @@ TEST(SoftwareRasterTest, ModulatesAndBlendsByAlpha)
              { "fill, a quarter", {}, { 255, 0, 100, 64 }, { 0, 200, 0, 255 }, { 64, 150, 25, 255 }, false },
          })
         for (uint32_t format : { kRgba, kArgb })
-            for (eRasterPath path : { eRasterPath::Fast, eRasterPath::Reference })
+            for (eRasterPath path : kPaths)
                 for (bool turned : { false, true }) {
                     SCOPED_TRACE(std::string(c.name) + ", " + PathName(path) + (format == kArgb ? ", ARGB" : ", RGBA") + (turned ? ", turned" : ""));
                     Picture picture(3, 3);
@@ -370,9 +372,11 @@ struct RandomScene {
     std::vector<int> indices;
 };
 
-RandomScene MakeScene(std::mt19937& rng, int triangles, bool integerCorners, bool shaded, bool translucent, int w, int h)
+// Corners up to `spread` pixels beyond the canvas: far beyond, most
+// triangles start rows above it and cross it with long, steep edges.
+RandomScene MakeScene(std::mt19937& rng, int triangles, bool integerCorners, bool shaded, bool translucent, int w, int h, float spread = 10)
 {
-    std::uniform_real_distribution<float> px(-10.0f, float(w) + 10), py(-10.0f, float(h) + 10), uv(0, 1);
+    std::uniform_real_distribution<float> px(-spread, float(w) + spread), py(-spread, float(h) + spread), uv(0, 1);
     std::uniform_int_distribution<int> byte(0, 255);
     RandomScene s;
     Color32 one { uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(translucent ? byte(rng) : 255) };
@@ -388,25 +392,32 @@ RandomScene MakeScene(std::mt19937& rng, int triangles, bool integerCorners, boo
     return s;
 }
 
-// A smooth picture, so sampling a neighbouring texel changes a pixel by a few steps only.
-Picture Gradient(int w, int h, bool translucent)
+// A smooth picture, so sampling a neighbouring texel changes a pixel by a few
+// steps only; with `holes`, runs of clear texels of every length up to 20
+// (as around a character's figure), which the fast loops skip.
+Picture Gradient(int w, int h, bool translucent, bool holes = false)
 {
     Picture p(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
+        for (int x = 0; x < w; ++x) {
+            bool clear = holes && (x + 3 * y) % 23 < (y % 21);
             p.Put(x, y, { uint8_t(x * 255 / (w - 1)), uint8_t(y * 255 / (h - 1)), uint8_t(255 - x * 255 / (w - 1)),
-                uint8_t(translucent ? 80 + y * 175 / (h - 1) : 255) });
+                uint8_t(clear ? 0 : translucent ? 80 + y * 175 / (h - 1) : 255) });
+        }
     return p;
 }
 }
 
-// On random meshes the SSE2 loops give the plain loops' pixels bit for bit.
+// On random meshes the fast loops (AVX2 and SSE2) give the plain loops'
+// pixels bit for bit.
 TEST(SoftwareRasterTest, FastPathMatchesTheReference)
 {
     struct Case {
         const char* name;
         bool textured, shaded, translucent, integerCorners, smooth;
         uint32_t format;
+        float spread = 10;
+        bool holes = false;
     };
     std::mt19937 rng(7);
     for (const Case& c : std::initializer_list<Case> {
@@ -418,12 +429,16 @@ TEST(SoftwareRasterTest, FastPathMatchesTheReference)
              { "shaded pictures", true, true, true, false, false, kArgb },
              { "filtered pictures", true, false, false, false, true, kRgba },
              { "filtered translucent pictures", true, true, true, false, true, kArgb },
+             { "fills far across the canvas", false, false, true, false, false, kRgba, 5000 },
+             { "pictures far across the canvas", true, false, true, false, false, kArgb, 400 },
+             { "opaque pictures with clear runs", true, false, false, false, false, kArgb, 10, true },
+             { "tinted pictures with clear runs", true, false, true, true, false, kRgba, 10, true },
          }) {
         SCOPED_TRACE(c.name);
-        Picture picture = Gradient(61, 47, c.translucent);
+        Picture picture = Gradient(61, 47, c.translucent, c.holes);
         picture.view.smooth = c.smooth;
         for (int round = 0; round < 8; ++round) {
-            RandomScene scene = MakeScene(rng, 12, c.integerCorners, c.shaded, c.translucent, 160, 120);
+            RandomScene scene = MakeScene(rng, 12, c.integerCorners, c.shaded, c.translucent, 160, 120, c.spread);
             // Upright quads too, scaled and at one texel a pixel.
             for (auto quad : { Quad({ 10.25f, 12.5f }, { 140.75f, 90 }, scene.vertices[0].color, { 0.1f, 0.2f }, { 0.9f, 1 }),
                      Quad({ 20, 30 }, { 81, 77 }, scene.vertices[1].color),
@@ -433,10 +448,13 @@ TEST(SoftwareRasterTest, FastPathMatchesTheReference)
                 for (int k : { 0, 1, 2, 0, 2, 3 })
                     scene.indices.push_back(base + k);
             }
-            Canvas fast(160, 120, c.format, { 30, 60, 90, 255 }), reference(160, 120, c.format, { 30, 60, 90, 255 });
-            SoftwareRaster(fast.surface, eRasterPath::Fast).DrawTriangles(c.textured ? &picture.view : nullptr, scene.vertices, scene.indices);
+            Canvas reference(160, 120, c.format, { 30, 60, 90, 255 });
             SoftwareRaster(reference.surface, eRasterPath::Reference).DrawTriangles(c.textured ? &picture.view : nullptr, scene.vertices, scene.indices);
-            EXPECT_TRUE(fast.SameAs(reference)) << "round " << round;
+            for (eRasterPath path : { eRasterPath::Fast, eRasterPath::Sse2 }) {
+                Canvas fast(160, 120, c.format, { 30, 60, 90, 255 });
+                SoftwareRaster(fast.surface, path).DrawTriangles(c.textured ? &picture.view : nullptr, scene.vertices, scene.indices);
+                EXPECT_TRUE(fast.SameAs(reference)) << "round " << round << ", " << PathName(path);
+            }
         }
     }
 }
