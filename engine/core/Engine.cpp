@@ -29,9 +29,48 @@ void Engine::Register(Component* c)
     c->mSerial = mNextSerial++;
     mComponents.push_back(c);
     mToStart.push_back(c);
-    mUpdaters.push_back(c);
-    mLateUpdaters.push_back(c);
 }
+
+void Engine::AddStarted(PhaseList& list, Component* c)
+{
+    auto at = std::upper_bound(list.all.begin(), list.all.end(), c->mSerial,
+        [](uint64_t serial, const Component* other) { return other && serial < other->mSerial; });
+    list.all.insert(at, c);
+    list.changed = true;
+}
+
+template <class Call>
+void Engine::RunPhase(PhaseList& list, bool Component::*skip, Call&& call)
+{
+    size_t i = 0;
+    // Keeps the entries already passed and lists again the active ones after
+    // the serial `after`.
+    auto look = [&](uint64_t after) {
+        list.lookedAt = ActivityCounter::version;
+        list.changed = false;
+        list.active.resize(i);
+        for (Component* c : list.all)
+            if (c && c->mSerial > after && c->IsActiveAndEnabled())
+                list.active.push_back(c);
+    };
+    if (list.changed || list.lookedAt != ActivityCounter::version)
+        look(0);
+    for (; i < list.active.size();) {
+        Component* c = list.active[i++];
+        if (!c)
+            continue;
+        if (c->IsActiveAndEnabled())
+            call(c);
+        if (list.changed || list.lookedAt != ActivityCounter::version)
+            look(c->mSerial);
+    }
+    // A component that showed it has no such call leaves for good.
+    size_t before = list.all.size();
+    std::erase_if(list.all, [skip](const Component* c) { return !c || c->*skip; });
+    if (list.all.size() != before)
+        list.changed = true;
+}
+
 
 void Engine::AddStepper(Component* c)
 {
@@ -49,8 +88,9 @@ void Engine::AddStepper(Component* c)
 
 void Engine::Forget(Component* c)
 {
-    for (auto* list : { &mComponents, &mToStart, &mUpdaters, &mLateUpdaters })
+    for (auto* list : { &mComponents, &mToStart, &mUpdaters.all, &mUpdaters.active, &mLateUpdaters.all, &mLateUpdaters.active })
         std::replace(list->begin(), list->end(), c, static_cast<Component*>(nullptr));
+    mUpdaters.changed = mLateUpdaters.changed = true;
     // The steppers stay in order with no gaps, so a new one finds its place
     // (none is destroyed while steps are resumed: destruction waits for the
     // frame's end).
@@ -124,24 +164,25 @@ void Engine::Step(double realDelta)
 
     RunSystems(eFramePhase::Early);
 
-    // Index loops: components added during a phase are appended and take part
-    // from the next frame on (their Start runs first).
-    size_t count = mToStart.size();
-    for (size_t i = 0; i < count && i < mToStart.size(); ++i) {
-        Component* c = mToStart[i];
-        if (c && !c->mStarted && !c->mDestroyed && c->IsActiveAndEnabled()) {
-            c->mStarted = true;
-            Guarded(c, [c] { c->Start(); });
+    // Components added during a phase take part from the next frame on
+    // (their Start runs first). Nothing can start while no activity changed
+    // and no component was added since the last look.
+    if (mStartLookedAt != ActivityCounter::version || mStartSerialSeen != mNextSerial) {
+        mStartLookedAt = ActivityCounter::version;
+        mStartSerialSeen = mNextSerial;
+        size_t count = mToStart.size();
+        for (size_t i = 0; i < count && i < mToStart.size(); ++i) {
+            Component* c = mToStart[i];
+            if (c && !c->mStarted && !c->mDestroyed && c->IsActiveAndEnabled()) {
+                c->mStarted = true;
+                AddStarted(mUpdaters, c);
+                AddStarted(mLateUpdaters, c);
+                Guarded(c, [c] { c->Start(); });
+            }
         }
+        std::erase_if(mToStart, [](const Component* c) { return !c || c->mStarted; });
     }
-    std::erase_if(mToStart, [](const Component* c) { return !c || c->mStarted; });
-    count = mUpdaters.size();
-    for (size_t i = 0; i < count && i < mUpdaters.size(); ++i) {
-        Component* c = mUpdaters[i];
-        if (c && c->mStarted && c->IsActiveAndEnabled())
-            Guarded(c, [c] { c->Update(); });
-    }
-    std::erase_if(mUpdaters, [](const Component* c) { return !c || c->mSkipUpdate; });
+    RunPhase(mUpdaters, &Component::mSkipUpdate, [](Component* c) { Guarded(c, [c] { c->Update(); }); });
     // Steps: the stepper being ticked is a member so that one added before it
     // during the tick keeps the walk in place.
     uint64_t firstNew = mNextSerial;
@@ -160,13 +201,7 @@ void Engine::Step(double realDelta)
         return true;
     });
     RunSystems(eFramePhase::Update);
-    count = mLateUpdaters.size();
-    for (size_t i = 0; i < count && i < mLateUpdaters.size(); ++i) {
-        Component* c = mLateUpdaters[i];
-        if (c && c->mStarted && c->IsActiveAndEnabled())
-            Guarded(c, [c] { c->LateUpdate(); });
-    }
-    std::erase_if(mLateUpdaters, [](const Component* c) { return !c || c->mSkipLateUpdate; });
+    RunPhase(mLateUpdaters, &Component::mSkipLateUpdate, [](Component* c) { Guarded(c, [c] { c->LateUpdate(); }); });
     RunSystems(eFramePhase::Late);
     ProcessDestroyQueue();
     RunSystems(eFramePhase::Render);
@@ -289,8 +324,9 @@ void Engine::Reset()
     mRoot = std::make_unique<Node>("Scene");
     mComponents.clear();
     mToStart.clear();
-    mUpdaters.clear();
-    mLateUpdaters.clear();
+    mUpdaters = {};
+    mLateUpdaters = {};
+    mStartLookedAt = ~0ull;
     mSteppers.clear();
     mTicking = false;
     mSystems.clear();

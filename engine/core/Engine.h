@@ -80,7 +80,24 @@ private:
     // or a LateUpdate (a component is dropped once it shows it has none),
     // those with steps. Destroyed entries are nulled and swept after a walk.
     std::vector<Component*> mComponents;
-    std::vector<Component*> mToStart, mUpdaters, mLateUpdaters, mSteppers;
+    std::vector<Component*> mToStart, mSteppers;
+    // The started components that may have one of the per-frame calls, in
+    // the order they were added, and those of them that were active and
+    // enabled when the list was last looked through: the frame calls only
+    // those, and looks again whenever activity changed (also mid-walk, so a
+    // component switched on by an earlier one's call is still called).
+    struct PhaseList {
+        std::vector<Component*> all, active;
+        uint64_t lookedAt = ~0ull; // the activity version of the last look
+        bool changed = true;       // `all` changed since
+    };
+    PhaseList mUpdaters, mLateUpdaters;
+    template <class Call>
+    void RunPhase(PhaseList& list, bool Component::*skip, Call&& call);
+    static void AddStarted(PhaseList& list, Component* c);
+    // The activity version and the next serial when the components waiting
+    // for Start were last looked through: nothing can start until one moves.
+    uint64_t mStartLookedAt = ~0ull, mStartSerialSeen = 0;
     uint64_t mNextSerial = 1;
     // The position of the stepper being ticked while steps are resumed.
     size_t mTickIndex = 0;

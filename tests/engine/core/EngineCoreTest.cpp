@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,50 @@ TEST_F(LifecycleTest, UpdateAndLateUpdateReachExactlyTheComponentsThatHaveThem)
     EXPECT_EQ(lateOnly->late, 5);
     EXPECT_EQ(both->updates, 5);
     EXPECT_EQ(both->late, 5);
+}
+
+TEST_F(LifecycleTest, AComponentSwitchedByAnotherUpdateIsCalledInThatFrameOnlyWhenItComesLater)
+{
+    // first, target and last are added in that order; first's or last's
+    // Update switches target's node on or off in frame 2. Components are
+    // called in the order they were added, each if active when its turn comes.
+    struct Switcher : Component {
+        std::function<void()> onUpdate;
+        void Update() override
+        {
+            if (onUpdate)
+                onUpdate();
+        }
+    };
+    struct Case {
+        const char* what;
+        bool byLast, startsActive;
+        int targetUpdatesAfterTwoFrames;
+    };
+    for (const Case& c : std::vector<Case> {
+             { "switched on by an earlier one: called in that frame", false, false, 1 },
+             { "switched on by a later one: called from the next frame", true, false, 0 },
+             { "switched off by an earlier one: not called in that frame", false, true, 1 },
+             { "switched off by a later one: still called in that frame", true, true, 2 },
+         }) {
+        SCOPED_TRACE(c.what);
+        Engine::Instance().Reset();
+        auto* first = Node::Create("first")->AddComponent<Switcher>();
+        auto* target = Node::Create("target")->AddComponent<Probe>("t");
+        auto* last = Node::Create("last")->AddComponent<Switcher>();
+        RunFrames(1); // all started
+        target->updates = 0;
+        target->GetNode()->SetActive(c.startsActive);
+        int frame = 0;
+        (c.byLast ? last : first)->onUpdate = [&] {
+            if (++frame == 1) // the first frame below
+                return;
+            if (frame == 2)
+                target->GetNode()->SetActive(!c.startsActive);
+        };
+        RunFrames(2);
+        EXPECT_EQ(target->updates, c.targetUpdatesAfterTwoFrames);
+    }
 }
 
 // ---- asynchronous steps ----
