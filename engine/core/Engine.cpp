@@ -170,6 +170,10 @@ void Engine::Step(double realDelta)
     if (mStartLookedAt != ActivityCounter::version || mStartSerialSeen != mNextSerial) {
         mStartLookedAt = ActivityCounter::version;
         mStartSerialSeen = mNextSerial;
+        // Components destroyed since the last walk left gaps; a started one
+        // finds its place by serial only in a list without them.
+        std::erase(mUpdaters.all, nullptr);
+        std::erase(mLateUpdaters.all, nullptr);
         size_t count = mToStart.size();
         for (size_t i = 0; i < count && i < mToStart.size(); ++i) {
             Component* c = mToStart[i];

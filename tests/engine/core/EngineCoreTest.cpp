@@ -241,6 +241,31 @@ TEST_F(LifecycleTest, AComponentSwitchedByAnotherUpdateIsCalledInThatFrameOnlyWh
     }
 }
 
+TEST_F(LifecycleTest, AComponentStartedLateIsCalledInTheOrderItWasAddedAfterOthersWereDestroyed)
+{
+    struct Logger : Component {
+        std::string name;
+        std::vector<std::string>* log = nullptr;
+        void Update() override { log->push_back(name); }
+    };
+    std::vector<std::string> log;
+    std::vector<Logger*> all;
+    for (const char* name : { "a", "late", "b", "gone", "c", "d" }) {
+        auto* l = Node::Create(name)->AddComponent<Logger>();
+        l->name = name;
+        l->log = &log;
+        all.push_back(l);
+    }
+    all[1]->GetNode()->SetActive(false);
+    RunFrames(1);
+    Node::Destroy(all[3]->GetNode());
+    RunFrames(1);
+    all[1]->GetNode()->SetActive(true); // starts in the frame after a gap was left
+    log.clear();
+    RunFrames(1);
+    EXPECT_EQ(log, std::vector<std::string>({ "a", "late", "b", "c", "d" }));
+}
+
 // ---- asynchronous steps ----
 
 namespace {

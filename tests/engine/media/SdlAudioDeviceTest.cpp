@@ -13,18 +13,29 @@
 using engine::AudioClip;
 using engine::AudioMixer;
 
+namespace {
+// Chooses SDL's dummy driver for the test; false (and the choice undone)
+// when this SDL has none.
+bool UseDummyDriver()
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::SdlAudioDevice probe;
+    if (!probe.Open(AudioMixer::Instance())) {
+        unsetenv("SDL_AUDIODRIVER");
+        return false;
+    }
+    probe.Close();
+    return true;
+}
+}
+
 // SDL's dummy driver runs the real audio thread without a sound card, so the
 // device's callback path is exercised on CI machines too.
 TEST(SdlAudioDeviceTest, SdlsAudioThreadPullsTheMix)
 {
     engine::Engine::Instance().Reset();
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::SdlAudioDevice probe;
-    if (!probe.Open(AudioMixer::Instance())) {
-        unsetenv("SDL_AUDIODRIVER");
+    if (!UseDummyDriver())
         GTEST_SKIP() << "SDL has no dummy audio driver here";
-    }
-    probe.Close();
     AudioMixer::Instance().SetDevice(std::make_unique<engine::SdlAudioDevice>());
     EXPECT_STREQ(AudioMixer::Instance().Device().Name(), "sdl");
     {
@@ -60,13 +71,8 @@ TEST(SdlAudioDeviceTest, SourcesMadeBeforeTheFrameLoopAreHeardOnceAWindowRuns)
         bool headless;
     };
     engine::Engine::Instance().Reset();
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::SdlAudioDevice probe;
-    if (!probe.Open(AudioMixer::Instance())) {
-        unsetenv("SDL_AUDIODRIVER");
+    if (!UseDummyDriver())
         GTEST_SKIP() << "SDL has no dummy audio driver here";
-    }
-    probe.Close();
     struct Case {
         const char* what;
         bool headless;
